@@ -1,0 +1,44 @@
+# Two commands on a fresh Debian machine: `make run` and `make test`.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+BUILD ?= build
+WASM_BUILD ?= build-wasm
+export NODE_PATH := /usr/share/nodejs
+
+.PHONY: all setup wasm web native build run test test-native test-web test-e2e lint clean
+
+all: build
+
+setup:
+	@bash scripts/setup
+
+# The engine as a WebAssembly module the interface imports.
+wasm: setup
+	@emcmake cmake -S . -B $(WASM_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DORV_BUILD_TESTS=OFF -DORV_BUILD_BENCHMARKS=OFF >/dev/null
+	@cmake --build $(WASM_BUILD) --target orv_engine_wasm -j $(JOBS)
+	@mkdir -p web/src/generated
+	@cmp -s $(WASM_BUILD)/bin/orv_engine.mjs web/src/generated/orv_engine.mjs || \
+	  cp $(WASM_BUILD)/bin/orv_engine.mjs web/src/generated/orv_engine.mjs
+
+web: wasm
+	@cd web && npm run --silent build
+
+# Every C++ target; the host embeds web/dist, so it comes after the web build.
+native: web
+	@cmake -S . -B $(BUILD) -G Ninja >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+build: native
+
+run: build
+	@bash scripts/run
+
+test: build
+	@bash scripts/test
+
+lint:
+	@cd web && npm run --silent lint && npm run --silent typecheck
+
+clean:
+	rm -rf $(BUILD) $(WASM_BUILD) web/dist web/src/generated

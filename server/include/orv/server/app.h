@@ -1,0 +1,33 @@
+#pragma once
+#include <memory>
+
+#include "orv/server/options.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace orv::server {
+
+// One orv-server process: the HTTP listener with every service mounted on it.
+class ServerApp {
+ public:
+  explicit ServerApp(ServerOptions options);
+  ~ServerApp();
+  ServerApp(const ServerApp&) = delete;
+  ServerApp& operator=(const ServerApp&) = delete;
+
+  // Binds the listener; port 0 picks a free port. Returns the bound port or -1.
+  int bind();
+  // Serves until stop(); call after bind().
+  bool run();
+  void stop();
+
+  const ServerOptions& options() const { return options_; }
+
+ private:
+  ServerOptions options_;
+  std::unique_ptr<httplib::Server> http_;
+};
+
+}  // namespace orv::server
