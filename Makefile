@@ -26,7 +26,7 @@ web: wasm
 
 # Every C++ target; the host embeds web/dist, so it comes after the web build.
 native: web
-	@cmake -S . -B $(BUILD) -G Ninja >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DORV_ENGINE_WASM_MODULE=$(CURDIR)/$(WASM_BUILD)/bin/orv_engine.mjs >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 build: native

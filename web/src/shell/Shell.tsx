@@ -1,0 +1,94 @@
+import { useEffect, useState } from 'react';
+import { hasPermission } from '../common/permissions';
+import { invokeHost, isDesktopHost } from '../common/host';
+import { useStore } from '../common/store';
+import { Footer } from './Footer';
+import { Header } from './Header';
+import { ModeLine } from './ModeLines';
+import { effectiveActiveMode, visibleModes, type ModeKey } from './modes';
+import { sessionStore } from './sessionStore';
+import { installShellEvents } from './shellEvents';
+import { shellActions, shellStore } from './shellStore';
+import { footerStatus } from './statusText';
+
+export const APP_VERSION = '1.1.17';
+const NO_ACCESS = 'Você ainda não tem acesso a nenhuma área. Fale com o administrador da Orv para liberar.';
+
+function ModeContent({ mode }: { mode: ModeKey }) {
+  // Each area mounts its own screen here as it is built.
+  return <section className="mode-content" data-mode-content={mode} />;
+}
+
+export function Shell() {
+  const user = useStore(sessionStore, (s) => s.user);
+  const loggedInAt = useStore(sessionStore, (s) => s.loggedInAt);
+  const shell = useStore(shellStore, (s) => s);
+  const [version, setVersion] = useState(APP_VERSION);
+
+  useEffect(
+    () =>
+      installShellEvents(window, {
+        navigate: shellActions.navigate,
+        currentUser: () => sessionStore.getState().user,
+        alert: (message) => window.alert(message),
+      }),
+    [],
+  );
+
+  useEffect(() => {
+    if (!isDesktopHost()) return;
+    invokeHost<string>('app_version')
+      .then((v) => {
+        if (typeof v === 'string' && v) setVersion(v);
+      })
+      .catch(() => undefined);
+  }, []);
+
+  useEffect(() => {
+    if (loggedInAt) shellActions.afterSignIn();
+  }, [loggedInAt]);
+
+  useEffect(() => {
+    shellActions.enforce(user);
+  }, [user, shell.openModes, shell.activeMode, shell.home, shell.internal]);
+
+  const visible = visibleModes(shell, user);
+  const active = effectiveActiveMode(shell, user);
+  const homeShown = shell.home && hasPermission(user, 'home');
+  const internalShown = shell.internal && hasPermission(user, 'internal');
+  const status = footerStatus(
+    { home: homeShown, internal: internalShown, activeMode: active },
+    { tabCount: 0, active: 'general' },
+  );
+
+  let body;
+  if (!user) {
+    // The entry gate covers this area until someone signs in.
+    body = <main className="app-content" />;
+  } else if (homeShown) {
+    body = <main className="app-content special-view" data-view="home" />;
+  } else if (internalShown) {
+    body = <main className="app-content special-view" data-view="internal" />;
+  } else {
+    body = (
+      <>
+        <div className="mode-lines">
+          {visible.map((mode) => (
+            <ModeLine key={mode} mode={mode} active={mode === active} />
+          ))}
+        </div>
+        <main className="app-content">
+          {active ? <ModeContent mode={active} /> : <p className="empty-access">{NO_ACCESS}</p>}
+        </main>
+      </>
+    );
+  }
+
+  return (
+    <div className="app-shell">
+      <Header />
+      {body}
+      <Footer version={version} status={status} />
+    </div>
+  );
+}
