@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -91,6 +92,7 @@ HostApp::~HostApp() {
     g_signal_handlers_disconnect_by_data(settings, this);
   if (splash_) gtk_widget_destroy(splash_);
   if (main_) gtk_widget_destroy(main_);
+  if (stage_) gtk_widget_destroy(stage_);
 }
 
 void HostApp::start() {
@@ -191,8 +193,16 @@ void HostApp::createMain() {
                                            nullptr));
   g_object_unref(settings);
   g_object_unref(content);
-  // No GTK drag destination on the window: file drops reach the page as HTML5 events.
-  gtk_container_add(GTK_CONTAINER(main_), GTK_WIDGET(mainView_));
+  // A web view in a hidden window gets no animation frames, and the interface waits for
+  // two before calling app_ready. Until then the view renders in an off-screen window of
+  // the size the maximised main window will have.
+  stage_ = gtk_offscreen_window_new();
+  GdkRectangle area{0, 0, 1440, 900};
+  if (GdkMonitor* monitor = gdk_display_get_primary_monitor(gdk_display_get_default()))
+    gdk_monitor_get_workarea(monitor, &area);
+  gtk_window_set_default_size(GTK_WINDOW(stage_), std::max(area.width, 1100),
+                              std::max(area.height, 700));
+  gtk_container_add(GTK_CONTAINER(stage_), GTK_WIDGET(mainView_));
 
   g_signal_connect(mainView_, "decide-policy", G_CALLBACK(&HostApp::onDecidePolicy), this);
   g_signal_connect(mainView_, "create", G_CALLBACK(&HostApp::onCreate), this);
@@ -205,7 +215,7 @@ void HostApp::createMain() {
                      app->main_ = nullptr;
                      app->mainView_ = nullptr;
                      trace("main closed");
-                     gtk_main_quit();
+                     if (gtk_main_level() > 0) gtk_main_quit();
                    }),
                    this);
   g_signal_connect(mainView_, "load-changed",
@@ -215,7 +225,7 @@ void HostApp::createMain() {
                    nullptr);
 
   webkit_web_view_load_uri(mainView_, (std::string(kAppBase) + "/index.html").c_str());
-  gtk_widget_show(GTK_WIDGET(mainView_));  // the view is ready; the window stays hidden
+  gtk_widget_show_all(stage_);
   trace("main hidden");
 }
 
@@ -312,8 +322,20 @@ void HostApp::sendResized() {
 
 void HostApp::sendTheme() { dispatchEvent("orv-host:theme", json{{"theme", theme_}}.dump()); }
 
+void HostApp::moveViewToMain() {
+  if (!stage_ || !main_ || !mainView_) return;
+  GtkWidget* view = GTK_WIDGET(mainView_);
+  g_object_ref(view);
+  gtk_container_remove(GTK_CONTAINER(stage_), view);
+  // No GTK drag destination on the window: file drops reach the page as HTML5 events.
+  gtk_container_add(GTK_CONTAINER(main_), view);
+  g_object_unref(view);
+  gtk_widget_destroy(std::exchange(stage_, nullptr));
+}
+
 void HostApp::showMainAndCloseSplash() {
   trace("app_ready");
+  moveViewToMain();
   if (main_) {
     gtk_widget_show(main_);
     gtk_window_present(GTK_WINDOW(main_));

@@ -46,6 +46,7 @@ class HostApp : public HostServices {
   void createSplash();
   void createMain();
   void applyIcons();
+  void moveViewToMain();
   void dispatchEvent(const char* name, const std::string& detailJson);
   void sendResized();
   void sendTheme();
@@ -66,6 +67,7 @@ class HostApp : public HostServices {
   GObjectRef<WebKitWebContext> webContext_;
   GtkWidget* splash_ = nullptr;
   GtkWidget* main_ = nullptr;
+  GtkWidget* stage_ = nullptr;  // off-screen parent of the main view until app_ready
   WebKitWebView* mainView_ = nullptr;
   std::unique_ptr<ArticleWindow> article_;
   bool maximized_ = false;
