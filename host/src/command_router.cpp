@@ -40,7 +40,8 @@ std::optional<std::string> bytesArg(const json& args, const char* name) {
     // is_number_integer covers both signed and unsigned; floats are refused.
     if (!element.is_number_integer()) return std::nullopt;
     const auto byte = element.get<std::int64_t>();
-    if (element.is_number_unsigned() ? element.get<std::uint64_t>() > 255 : (byte < 0 || byte > 255))
+    if (element.is_number_unsigned() ? element.get<std::uint64_t>() > 255
+                                     : (byte < 0 || byte > 255))
       return std::nullopt;
     bytes.push_back(static_cast<char>(static_cast<unsigned char>(byte)));
   }

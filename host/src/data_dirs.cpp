@@ -9,8 +9,7 @@ constexpr const char* kFolder = "orv-veltrano";
 
 std::filesystem::path xdgHome(const EnvLookup& env, const char* variable, const char* fallback) {
   // The XDG rules ignore relative values.
-  if (auto value = env(variable); value && !value->empty() && value->front() == '/')
-    return *value;
+  if (auto value = env(variable); value && !value->empty() && value->front() == '/') return *value;
   const auto home = env("HOME");
   return std::filesystem::path(home && !home->empty() ? *home : "/tmp") / fallback;
 }

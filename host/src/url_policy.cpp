@@ -7,7 +7,9 @@
 namespace orv::host {
 namespace {
 
-char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+char lower(char c) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
@@ -25,8 +27,8 @@ int hexValue(char c) {
 }  // namespace
 
 bool isExternalUrlAllowed(std::string_view url) {
-  static constexpr std::array<std::string_view, 4> allowed{"http://", "https://", "mailto:",
-                                                           "tel:"};
+  static constexpr std::array<std::string_view, 4> allowed{"http://", "https://",
+                                                           "mailto:", "tel:"};
   return std::any_of(allowed.begin(), allowed.end(),
                      [url](std::string_view prefix) { return startsWithNoCase(url, prefix); });
 }
@@ -35,7 +37,9 @@ bool isWebUrl(std::string_view url) {
   return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
 }
 
-bool isAppUrl(std::string_view url) { return startsWithNoCase(url, "orv://app/"); }
+bool isAppUrl(std::string_view url) {
+  return startsWithNoCase(url, "orv://app/");
+}
 
 std::string originOf(std::string_view url) {
   const auto sep = url.find("://");

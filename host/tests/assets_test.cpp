@@ -103,12 +103,13 @@ TEST(HostPolicy, ContentSecurityPolicyListsServicesByOrigin) {
   config.calcBaseUrl = "http://127.0.0.1:8767/api";
   config.geoBaseUrl = "http://127.0.0.1:8767/geo/";
   const std::string csp = contentSecurityPolicy(config);
-  EXPECT_NE(csp.find("connect-src 'self' https://plataforma.orv.com.br http://127.0.0.1:8767 https:;"),
-            std::string::npos)
+  EXPECT_NE(
+      csp.find("connect-src 'self' https://plataforma.orv.com.br http://127.0.0.1:8767 https:;"),
+      std::string::npos)
       << csp;
   for (const char* directive :
-       {"script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval';", "style-src 'self' 'unsafe-inline';",
-        "worker-src 'self' blob:;", "frame-src 'none'"}) {
+       {"script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval';",
+        "style-src 'self' 'unsafe-inline';", "worker-src 'self' blob:;", "frame-src 'none'"}) {
     EXPECT_NE(csp.find(directive), std::string::npos) << directive;
   }
   EXPECT_EQ(hostSettingsScript(compiledBuildConfig()).find("window.__ORV_HOST__ = {"), 0u);

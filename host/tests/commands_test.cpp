@@ -96,7 +96,7 @@ struct SaveCase {
   bool granted;
   const char* file;  // relative to the test directory
   std::optional<std::string> previous;
-  std::string expectedError;  // empty: success
+  std::string expectedError;                // empty: success
   std::optional<std::string> expectedFile;  // nullopt: must not exist afterwards
 };
 
@@ -105,30 +105,96 @@ TEST_F(HostCommands, SaveCommandsWriteExactlyOrNothing) {
   const std::string notGranted = "caminho não autorizado: escolha o arquivo pela janela de salvar.";
   const std::vector<SaveCase> cases{
       {"empty byte array", "salvar_bytes", json::array(), true, "empty.bin", {}, "", ""},
-      {"bytes 0 and 255", "salvar_bytes", {0, 255, 10, 0}, true, "edge.bin", {}, "",
+      {"bytes 0 and 255",
+       "salvar_bytes",
+       {0, 255, 10, 0},
+       true,
+       "edge.bin",
+       {},
+       "",
        std::string("\x00\xff\x0a\x00", 4)},
       {"UTF-8 text", "salvar_texto", "Ações à vista — ç", true, "accents.txt", {}, "", accents},
       {"truncates a longer file", "salvar_texto", "novo", true, "old.txt",
        "conteúdo antigo bem mais longo", "", "novo"},
-      {"missing directory", "salvar_texto", "x", true, "missing/out.txt", {},
-       std::strerror(ENOENT), std::nullopt},
-      {"path not from the dialog", "salvar_texto", "x", false, "free.txt", {}, notGranted,
+      {"missing directory",
+       "salvar_texto",
+       "x",
+       true,
+       "missing/out.txt",
+       {},
+       std::strerror(ENOENT),
        std::nullopt},
-      {"not granted keeps the old file", "salvar_bytes", {1}, false, "keep.bin", "old", notGranted,
+      {"path not from the dialog",
+       "salvar_texto",
+       "x",
+       false,
+       "free.txt",
+       {},
+       notGranted,
+       std::nullopt},
+      {"not granted keeps the old file",
+       "salvar_bytes",
+       {1},
+       false,
+       "keep.bin",
+       "old",
+       notGranted,
        "old"},
-      {"text as bytes", "salvar_bytes", "abc", true, "t1.bin", {}, "argumento inválido: content",
+      {"text as bytes",
+       "salvar_bytes",
+       "abc",
+       true,
+       "t1.bin",
+       {},
+       "argumento inválido: content",
        std::nullopt},
-      {"byte above 255", "salvar_bytes", {1, 256}, true, "t2.bin", {},
-       "argumento inválido: content", std::nullopt},
-      {"negative byte", "salvar_bytes", {-1}, true, "t3.bin", {}, "argumento inválido: content",
+      {"byte above 255",
+       "salvar_bytes",
+       {1, 256},
+       true,
+       "t2.bin",
+       {},
+       "argumento inválido: content",
        std::nullopt},
-      {"fractional byte", "salvar_bytes", {1.5}, true, "t4.bin", {}, "argumento inválido: content",
+      {"negative byte",
+       "salvar_bytes",
+       {-1},
+       true,
+       "t3.bin",
+       {},
+       "argumento inválido: content",
        std::nullopt},
-      {"string element", "salvar_bytes", {"1"}, true, "t5.bin", {}, "argumento inválido: content",
+      {"fractional byte",
+       "salvar_bytes",
+       {1.5},
+       true,
+       "t4.bin",
+       {},
+       "argumento inválido: content",
        std::nullopt},
-      {"bytes as text", "salvar_texto", {65, 66}, true, "t6.txt", {}, "argumento inválido: content",
+      {"string element",
+       "salvar_bytes",
+       {"1"},
+       true,
+       "t5.bin",
+       {},
+       "argumento inválido: content",
        std::nullopt},
-      {"null content", "salvar_texto", nullptr, true, "t7.txt", {}, "argumento inválido: content",
+      {"bytes as text",
+       "salvar_texto",
+       {65, 66},
+       true,
+       "t6.txt",
+       {},
+       "argumento inválido: content",
+       std::nullopt},
+      {"null content",
+       "salvar_texto",
+       nullptr,
+       true,
+       "t7.txt",
+       {},
+       "argumento inválido: content",
        std::nullopt},
   };
   for (const auto& c : cases) {
@@ -195,18 +261,12 @@ TEST_F(HostCommands, AppReadyIsAlwaysOkAndRepeatable) {
 
 TEST_F(HostCommands, OpenUrlOnlyForWebMailAndPhone) {
   const std::vector<std::pair<std::string, bool>> cases{
-      {"http://example.com/a", true},
-      {"https://example.com/?q=1", true},
-      {"HTTPS://EXAMPLE.COM", true},
-      {"mailto:time@orv.com.br", true},
-      {"tel:+5511999990000", true},
-      {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},
-      {"ftp://example.com/x", false},
-      {" https://example.com", false},
-      {"https:example.com", false},
-      {"orv://app/index.html", false},
-      {"", false},
+      {"http://example.com/a", true},  {"https://example.com/?q=1", true},
+      {"HTTPS://EXAMPLE.COM", true},   {"mailto:time@orv.com.br", true},
+      {"tel:+5511999990000", true},    {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},  {"ftp://example.com/x", false},
+      {" https://example.com", false}, {"https:example.com", false},
+      {"orv://app/index.html", false}, {"", false},
   };
   for (const auto& [url, allowed] : cases) {
     SCOPED_TRACE(url);
@@ -221,8 +281,9 @@ TEST_F(HostCommands, OpenUrlOnlyForWebMailAndPhone) {
     }
   }
   services.opened.clear();
-  EXPECT_EQ(call({{"cmd", "article_open"}, {"args", {{"url", "file:///etc/passwd"}, {"title", "x"}}}}),
-            json({{"ok", false}, {"error", "esquema não permitido"}}));
+  EXPECT_EQ(
+      call({{"cmd", "article_open"}, {"args", {{"url", "file:///etc/passwd"}, {"title", "x"}}}}),
+      json({{"ok", false}, {"error", "esquema não permitido"}}));
   EXPECT_TRUE(services.opened.empty());
 }
 

@@ -77,7 +77,9 @@ bool endsWithNoCase(std::string_view text, std::string_view suffix) {
                     });
 }
 
-void traceMapped(GtkWidget*, gpointer line) { trace(static_cast<const char*>(line)); }
+void traceMapped(GtkWidget*, gpointer line) {
+  trace(static_cast<const char*>(line));
+}
 
 }  // namespace
 
@@ -110,9 +112,9 @@ void HostApp::start() {
 void HostApp::createWebContext() {
   // Fixed directories so local storage and IndexedDB outlive the process.
   const DataDirs dirs = websiteDataDirs(processEnv);
-  auto manager = GObjectRef<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
-      "base-data-directory", dirs.data.c_str(), "base-cache-directory", dirs.cache.c_str(),
-      nullptr));
+  auto manager = GObjectRef<WebKitWebsiteDataManager>::adopt(
+      webkit_website_data_manager_new("base-data-directory", dirs.data.c_str(),
+                                      "base-cache-directory", dirs.cache.c_str(), nullptr));
   webContext_ = GObjectRef<WebKitWebContext>::adopt(
       webkit_web_context_new_with_website_data_manager(manager.get()));
   webkit_web_context_set_cache_model(webContext_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
@@ -142,9 +144,8 @@ void HostApp::createSplash() {
 
   // No bridge and no host settings on the splash: it only animates.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                            webContext_.get(), "user-content-manager", content,
-                                            nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_.get(),
+                                            "user-content-manager", content, nullptr));
   g_object_unref(content);
   gtk_widget_set_size_request(GTK_WIDGET(view), 480, 320);
   const GdkRGBA paper{0xF5 / 255.0, 0xF3 / 255.0, 0xEE / 255.0, 1.0};
@@ -188,9 +189,9 @@ void HostApp::createMain() {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, traceEnabled());
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-  mainView_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_.get(),
-                                           "user-content-manager", content, "settings", settings,
-                                           nullptr));
+  mainView_ =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_.get(),
+                                   "user-content-manager", content, "settings", settings, nullptr));
   g_object_unref(settings);
   g_object_unref(content);
   // A web view in a hidden window gets no animation frames, and the interface waits for
@@ -251,8 +252,8 @@ gboolean HostApp::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
       type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
     return FALSE;
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   const std::string url = uri ? uri : "";
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
@@ -320,7 +321,9 @@ void HostApp::sendResized() {
   dispatchEvent("orv-host:resized", json{{"maximized", maximized_}}.dump());
 }
 
-void HostApp::sendTheme() { dispatchEvent("orv-host:theme", json{{"theme", theme_}}.dump()); }
+void HostApp::sendTheme() {
+  dispatchEvent("orv-host:theme", json{{"theme", theme_}}.dump());
+}
 
 void HostApp::moveViewToMain() {
   if (!stage_ || !main_ || !mainView_) return;
@@ -362,15 +365,18 @@ void HostApp::toggleMaximizeMain() {
 
 void HostApp::closeMain() {
   // Not from inside the view's own signal: destroy on the next loop turn.
-  g_idle_add(+[](gpointer self) -> gboolean {
-    auto* app = static_cast<HostApp*>(self);
-    if (app->main_) gtk_widget_destroy(app->main_);
-    return G_SOURCE_REMOVE;
-  },
-             this);
+  g_idle_add(
+      +[](gpointer self) -> gboolean {
+        auto* app = static_cast<HostApp*>(self);
+        if (app->main_) gtk_widget_destroy(app->main_);
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
-bool HostApp::isMainMaximized() { return main_ && gtk_window_is_maximized(GTK_WINDOW(main_)); }
+bool HostApp::isMainMaximized() {
+  return main_ && gtk_window_is_maximized(GTK_WINDOW(main_));
+}
 
 void HostApp::startMainMove() {
   if (!main_ || !lastPress_) return;
@@ -418,6 +424,8 @@ std::optional<std::string> HostApp::setArticleZoom(double zoom) {
   return std::nullopt;
 }
 
-void HostApp::closeArticle() { article_.reset(); }
+void HostApp::closeArticle() {
+  article_.reset();
+}
 
 }  // namespace orv::host::gtk

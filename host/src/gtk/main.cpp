@@ -1,3 +1,5 @@
 #include "orv/host/gtk/host_startup.h"
 
-int main(int argc, char** argv) { return orv::host::gtk::hostStartup(argc, argv); }
+int main(int argc, char** argv) {
+  return orv::host::gtk::hostStartup(argc, argv);
+}

@@ -40,7 +40,8 @@ void runSaveDialog(GtkWindow* parent, const SaveDialogRequest& request,
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-  if (!request.defaultName.empty()) gtk_file_chooser_set_current_name(chooser, request.defaultName.c_str());
+  if (!request.defaultName.empty())
+    gtk_file_chooser_set_current_name(chooser, request.defaultName.c_str());
   for (const auto& filter : request.filters) {
     GtkFileFilter* fileFilter = gtk_file_filter_new();
     gtk_file_filter_set_name(fileFilter, filter.name.c_str());

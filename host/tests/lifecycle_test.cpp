@@ -1,0 +1,290 @@
+// The real program under a private Xvfb: splash first, main window hidden until the page
+// calls app_ready, then shown with the splash gone; bridge replies and website data
+// checked through a fixture page.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+std::optional<std::string> findProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    auto end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+// A child process whose stdout and stderr are read through one pipe. Killed if still
+// running when destroyed.
+class Child {
+ public:
+  // extraFd: a pipe write end handed to the child as fd 3.
+  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, bool capture,
+        int extraFd = -1) {
+    int out[2] = {-1, -1};
+    if (capture && ::pipe2(out, O_CLOEXEC) != 0) return;
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const auto& entry : env) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int sink = capture ? out[1] : ::open("/dev/null", O_WRONLY);
+      ::dup2(sink, 1);
+      ::dup2(sink, 2);
+      if (extraFd >= 0) {
+        if (extraFd == 3)
+          ::fcntl(3, F_SETFD, 0);
+        else
+          ::dup2(extraFd, 3);
+      }
+      ::execve(args[0], args.data(), envp.data());
+      ::_exit(127);
+    }
+    if (capture) {
+      ::close(out[1]);
+      out_ = out[0];
+    }
+  }
+  ~Child() {
+    if (pid_ > 0 && !exited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) ::close(out_);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  const std::string& output() const { return output_; }
+
+  // Reads output until it contains every needle, or the deadline passes.
+  bool waitFor(const std::vector<std::string>& needles, Clock::duration timeout) {
+    return waitUntil(
+        [&](const std::string& output) {
+          for (const auto& needle : needles)
+            if (output.find(needle) == std::string::npos) return false;
+          return true;
+        },
+        timeout);
+  }
+
+  bool waitUntil(const std::function<bool(const std::string&)>& done, Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (true) {
+      if (done(output_)) return true;
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0 || out_ < 0) return false;
+      pollfd pfd{out_, POLLIN, 0};
+      if (::poll(&pfd, 1, static_cast<int>(left)) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(out_, buffer, sizeof buffer);
+      if (n <= 0) return false;  // the program is gone
+      output_.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
+  // Exit status, or nullopt when it does not end in time (or ends by a signal).
+  std::optional<int> waitExit(Clock::duration timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+      if (out_ >= 0) waitFor({"\x01never"}, 100ms);  // keep draining the pipe
+      int status = 0;
+      const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+      if (done == pid_) {
+        exited_ = true;
+        if (WIFEXITED(status)) return WEXITSTATUS(status);
+        return std::nullopt;
+      }
+      if (out_ < 0) std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
+
+  void signal(int number) { ::kill(pid_, number); }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+  bool exited_ = false;
+  std::string output_;
+};
+
+std::vector<std::string> environmentWith(const std::vector<std::string>& overrides) {
+  std::vector<std::string> env;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    const std::string key = text.substr(0, text.find('='));
+    bool replaced = key == "WAYLAND_DISPLAY" || key == "ORV_WEB_DIR";
+    for (const auto& override : overrides) replaced = replaced || override.rfind(key + "=", 0) == 0;
+    if (!replaced) env.push_back(text);
+  }
+  env.insert(env.end(), overrides.begin(), overrides.end());
+  return env;
+}
+
+std::size_t countOf(const std::string& text, const std::string& needle) {
+  std::size_t count = 0;
+  for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+    ++count;
+  return count;
+}
+
+// Order of first occurrences in the output.
+::testing::AssertionResult inOrder(const std::string& output,
+                                   const std::vector<std::string>& lines) {
+  std::size_t last = 0;
+  for (const auto& line : lines) {
+    const auto at = output.find(line);
+    if (at == std::string::npos) return ::testing::AssertionFailure() << "missing: " << line;
+    if (at < last) return ::testing::AssertionFailure() << "out of order: " << line;
+    last = at;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class HostLifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto xvfb = findProgram("Xvfb");
+    if (!xvfb) GTEST_SKIP() << "Xvfb is not installed";
+    int displayPipe[2];
+    ASSERT_EQ(::pipe2(displayPipe, O_CLOEXEC), 0);
+    xserver_.emplace(std::vector<std::string>{*xvfb, "-displayfd", "3", "-screen", "0",
+                                              "1600x1000x24", "-nolisten", "tcp"},
+                     environmentWith({}), false, displayPipe[1]);
+    ::close(displayPipe[1]);
+    std::string number;
+    pollfd pfd{displayPipe[0], POLLIN, 0};
+    char c;
+    while (::poll(&pfd, 1, 10000) > 0 && ::read(displayPipe[0], &c, 1) == 1 && c != '\n')
+      number.push_back(c);
+    ::close(displayPipe[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb did not report a display";
+    display_ = ":" + number;
+
+    dataHome_ = fs::path(::testing::TempDir()) /
+                ("orv-host-life-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dataHome_);
+  }
+  void TearDown() override {
+    xserver_.reset();
+    if (!dataHome_.empty()) fs::remove_all(dataHome_);
+  }
+
+  std::unique_ptr<Child> startHost(std::optional<std::string> webDir) {
+    std::vector<std::string> env{"DISPLAY=" + display_, "ORV_DATA_HOME=" + dataHome_.string(),
+                                 "ORV_HOST_TRACE=1", "GDK_BACKEND=x11"};
+    if (webDir) env.push_back("ORV_WEB_DIR=" + *webDir);
+    return std::make_unique<Child>(std::vector<std::string>{ORV_HOST_BINARY}, environmentWith(env),
+                                   true);
+  }
+
+  // Number of distinct colours on the whole screen.
+  std::optional<long> screenColours() {
+    const auto import = findProgram("import");
+    const auto identify = findProgram("identify");
+    if (!import || !identify) return std::nullopt;
+    const std::string shot = (dataHome_ / "screen.png").string();
+    Child grab({*import, "-display", display_, "-window", "root", "png:" + shot},
+               environmentWith({}), true);
+    if (grab.waitExit(20s) != 0) return -1;
+    Child count({*identify, "-format", "%k", shot}, environmentWith({}), true);
+    if (count.waitExit(20s) != 0) return -1;
+    return std::strtol(count.output().c_str(), nullptr, 10);
+  }
+
+  void quit(Child& host) {
+    host.signal(SIGTERM);
+    EXPECT_EQ(host.waitExit(15s), 0) << host.output();
+    EXPECT_NE(host.output().find("orv-trace: exit"), std::string::npos) << host.output();
+  }
+
+  std::optional<Child> xserver_;
+  std::string display_;
+  fs::path dataHome_;
+};
+
+const std::vector<std::string> kLifeCycle{"orv-trace: splash shown", "orv-trace: main hidden",
+                                          "orv-trace: app_ready", "orv-trace: main shown",
+                                          "orv-trace: splash closed"};
+
+TEST_F(HostLifecycle, SplashUntilTheInterfaceIsReadyThenMainWindow) {
+  // The embedded interface when the web bundle was built, else the fixture page.
+  const bool bundled = fs::exists(fs::path(ORV_HOST_WEB_DIST) / "index.html");
+  auto host = startHost(bundled ? std::nullopt : std::optional<std::string>(ORV_HOST_FIXTURE_DIST));
+  ASSERT_TRUE(host->started());
+  ASSERT_TRUE(host->waitFor(kLifeCycle, 25s)) << host->output();
+  EXPECT_TRUE(inOrder(host->output(), kLifeCycle)) << host->output();
+  std::cerr << host->output();
+
+  std::this_thread::sleep_for(1s);  // let the first frames of the main window land
+  const auto colours = screenColours();
+  if (!colours) {
+    quit(*host);
+    GTEST_SKIP() << "ImageMagick's import/identify are not installed";
+  }
+  EXPECT_GT(*colours, 16) << "the screen looks blank";
+  quit(*host);
+}
+
+TEST_F(HostLifecycle, BridgeRepliesAndWebsiteDataSurviveARestart) {
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    auto host = startHost(ORV_HOST_FIXTURE_DIST);
+    ASSERT_TRUE(host->started());
+    const std::string storage =
+        "fixture-storage local=" + std::to_string(run) + " idb=" + std::to_string(run);
+    EXPECT_TRUE(
+        host->waitFor({"fixture-bridge", "fixture-storage", "orv-trace: splash closed"}, 20s))
+        << host->output();
+    EXPECT_NE(host->output().find("fixture-bridge ok"), std::string::npos) << host->output();
+    EXPECT_NE(host->output().find(storage), std::string::npos) << host->output();
+    // The page calls app_ready twice; the second finds no splash and changes nothing.
+    EXPECT_TRUE(host->waitUntil(
+        [](const std::string& output) {
+          return countOf(output, "orv-trace: command app_ready\norv-trace: app_ready\n") == 2;
+        },
+        10s))
+        << host->output();
+    EXPECT_EQ(countOf(host->output(), "orv-trace: main shown"), 1);
+    EXPECT_EQ(countOf(host->output(), "orv-trace: splash closed"), 1);
+    quit(*host);
+  }
+}
+
+}  // namespace
