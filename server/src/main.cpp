@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "orv/server/app.h"
+#include "orv/server/commands.h"
+#include "orv/server/credentials.h"
+#include "orv/server/first_admin.h"
 
 namespace {
 orv::server::ServerApp* runningApp = nullptr;
@@ -13,15 +16,32 @@ orv::server::ServerApp* runningApp = nullptr;
 void onSignal(int) {
   if (runningApp) runningApp->stop();
 }
+
+std::string nowIso() {
+  const std::time_t seconds = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&seconds, &tm);
+  char buffer[40];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S.000Z", &tm);
+  return buffer;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "admin")
+    return orv::server::runAdminCommand(args, std::cout, std::cerr);
+  if (!args.empty() && args[0] == "history")
+    return orv::server::runHistoryCommand(args, std::cout, std::cerr);
+
   const auto parsed = orv::server::parseServerOptions(args, ORV_DEFAULT_WEB_DIR);
   if (!parsed.options) {
-    std::cerr << "orv-server: " << parsed.error
-              << "\nuso: orv-server [--port N] [--data-dir DIR] [--web-dir DIR] [--bind ADDR]\n";
+    std::cerr << "orv-server: " << parsed.error << '\n' << orv::server::usageText();
     return 2;
+  }
+  if (!orv::server::initCredentials()) {
+    std::cerr << "orv-server: libsodium não inicializou\n";
+    return 1;
   }
   std::error_code ec;
   std::filesystem::create_directories(parsed.options->dataDir, ec);
@@ -31,19 +51,31 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  orv::server::ServerApp app(*parsed.options);
-  const int port = app.bind();
+  std::unique_ptr<orv::server::ServerApp> app;
+  try {
+    app = std::make_unique<orv::server::ServerApp>(*parsed.options);
+    if (!parsed.options->bootstrapAdminEmail.empty()) {
+      if (const auto admin = orv::server::bootstrapAdmin(
+              app->database(), parsed.options->bootstrapAdminEmail, nowIso()))
+        std::cout << "Administrador inicial: " << admin->user.email
+                  << " · senha temporária: " << admin->password << std::endl;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "orv-server: " << e.what() << '\n';
+    return 1;
+  }
+  const int port = app->bind();
   if (port < 0) {
     std::cerr << "orv-server: não foi possível ouvir em " << parsed.options->bindAddress << ':'
               << parsed.options->port << '\n';
     return 1;
   }
-  runningApp = &app;
+  runningApp = app.get();
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
-  std::cout << "orv-server ouvindo em http://" << parsed.options->bindAddress << ':' << port
-            << std::endl;
-  const bool ok = app.run();
+  std::cout << "orv-server ouvindo em " << (parsed.options->tlsCert.empty() ? "http" : "https")
+            << "://" << parsed.options->bindAddress << ':' << port << std::endl;
+  const bool ok = app->run();
   runningApp = nullptr;
   return ok ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "orv/server/options.h"
+#include "orv/server/sql.h"
 
 namespace httplib {
 class Server;
@@ -9,9 +10,12 @@ class Server;
 
 namespace orv::server {
 
+class PlatformApi;
+
 // One orv-server process: the HTTP listener with every service mounted on it.
 class ServerApp {
  public:
+  // Opens (and migrates) the database; throws SqlError when that fails.
   explicit ServerApp(ServerOptions options);
   ~ServerApp();
   ServerApp(const ServerApp&) = delete;
@@ -24,9 +28,12 @@ class ServerApp {
   void stop();
 
   const ServerOptions& options() const { return options_; }
+  Database& database() { return *db_; }
 
  private:
   ServerOptions options_;
+  std::unique_ptr<Database> db_;
+  std::unique_ptr<PlatformApi> platform_;
   std::unique_ptr<httplib::Server> http_;
 };
 

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace orv::server {
+
+// The desktop host's asset origin; always allowed.
+inline constexpr const char* kDesktopOrigin = "orv://app";
+
+// Answers preflights and adds Access-Control-Allow-Origin for the desktop origin, the
+// server's own origin and the extra origins listed; any other origin gets no CORS headers.
+void mountCors(httplib::Server& server, std::vector<std::string> extraOrigins, bool tls);
+
+}  // namespace orv::server

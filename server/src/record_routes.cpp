@@ -1,0 +1,126 @@
+// KV values, property records and the sync state: JSON texts kept exactly as received.
+#include "orv/server/platform_context.h"
+
+namespace orv::server {
+
+namespace {
+
+constexpr std::size_t kMaxKeyLength = 512;
+
+Author authorOf(const Authenticated& who) { return Author{who.user.id, who.user.nome}; }
+
+void checkItem(const std::string& item) {
+  if (item.empty() || item.size() > kMaxKeyLength) throw BadRequest("Identificador inválido.");
+}
+
+// Valid JSON within the size cap; the text itself is what gets stored.
+std::optional<ApiReply> checkJsonBody(PlatformContext& ctx, const std::string& body) {
+  if (body.size() > ctx.options.maxJsonBytes) return errorReply(413, "Conteúdo grande demais.");
+  if (!nlohmann::json::accept(body)) return errorReply(400, "Corpo JSON inválido.");
+  return std::nullopt;
+}
+
+ApiReply kv(PlatformContext& ctx, const ApiCall& call, const Authenticated& who) {
+  const auto& key = call.segments[1];
+  checkItem(key);
+  const auto& method = call.request.method;
+  if (method == "GET") {
+    std::optional<StoredRecord> found;
+    ctx.db.transact([&](SqlSession& s) { found = records::get(s, RecordKind::kv, key); });
+    // A never-written key reads as null, which the client treats as "keep the local value".
+    return ApiReply{200, "{\"value\":" + (found ? found->body : std::string("null")) + "}",
+                    "application/json", {}};
+  }
+  if (method == "PUT") {
+    if (auto refused = checkJsonBody(ctx, call.request.body)) return std::move(*refused);
+    ctx.db.transact([&](SqlSession& s) {
+      records::put(s, RecordKind::kv, key, call.request.body, authorOf(who), ctx.nowIso(),
+                   ctx.options.historyKeep);
+    });
+    return noContent();
+  }
+  return errorReply(405, "Método não permitido.");
+}
+
+ApiReply thesisList(PlatformContext& ctx) {
+  std::vector<StoredRecord> all;
+  ctx.db.transact([&](SqlSession& s) { all = records::all(s, RecordKind::thesis); });
+  std::string body = "[";
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (i) body += ',';
+    body += all[i].body;
+  }
+  body += ']';
+  return ApiReply{200, std::move(body), "application/json", {}};
+}
+
+ApiReply thesis(PlatformContext& ctx, const ApiCall& call, const Authenticated& who) {
+  const auto& id = call.segments[1];
+  checkItem(id);
+  const auto& method = call.request.method;
+  if (method == "GET") {
+    std::optional<StoredRecord> found;
+    ctx.db.transact([&](SqlSession& s) { found = records::get(s, RecordKind::thesis, id); });
+    if (!found) return errorReply(404, "Imóvel não encontrado.");
+    return ApiReply{200, found->body, "application/json", {}};
+  }
+  if (method == "PUT") {
+    const auto& body = call.request.body;
+    if (body.size() > ctx.options.maxJsonBytes) return errorReply(413, "Conteúdo grande demais.");
+    const auto parsed = nlohmann::json::parse(body, nullptr, false);
+    if (!parsed.is_object()) return errorReply(400, "Corpo JSON inválido.");
+    const auto bodyId = parsed.find("id");
+    if (bodyId == parsed.end() || !bodyId->is_string() || bodyId->get<std::string>() != id)
+      return errorReply(400, "O id do corpo difere do id do caminho.");
+    ctx.db.transact([&](SqlSession& s) {
+      records::put(s, RecordKind::thesis, id, body, authorOf(who), ctx.nowIso(),
+                   ctx.options.historyKeep);
+    });
+    return noContent();
+  }
+  if (method == "DELETE") {
+    ctx.db.transact([&](SqlSession& s) {
+      records::remove(s, RecordKind::thesis, id, authorOf(who), ctx.nowIso(),
+                      ctx.options.historyKeep);
+    });
+    return noContent();
+  }
+  return errorReply(405, "Método não permitido.");
+}
+
+ApiReply syncState(PlatformContext& ctx) {
+  nlohmann::json state{{"theses", nlohmann::json::object()}, {"kv", nlohmann::json::object()}};
+  ctx.db.transact([&](SqlSession& s) {
+    for (const auto& [id, revision] : records::stamps(s, RecordKind::thesis))
+      state["theses"][id] = std::to_string(revision);
+    for (const auto& [key, revision] : records::stamps(s, RecordKind::kv))
+      state["kv"][key] = std::to_string(revision);
+  });
+  return jsonReply(200, state);
+}
+
+}  // namespace
+
+ApiReply handleRecords(PlatformContext& ctx, const ApiCall& call) {
+  const auto& seg = call.segments;
+  const auto& method = call.request.method;
+  const bool known = (seg[0] == "kv" && seg.size() == 2) ||
+                     (seg[0] == "theses" && (seg.size() == 1 || seg.size() == 2)) ||
+                     (seg[0] == "sync" && seg.size() == 2 && seg[1] == "state");
+  if (!known) return errorReply(404, "Não encontrado.");
+  auto session = requireSession(ctx, call, SessionRule::full);
+  if (auto* refused = std::get_if<ApiReply>(&session)) return std::move(*refused);
+  const auto& who = std::get<Authenticated>(session);
+  if (seg[0] == "kv") return kv(ctx, call, who);
+  if (seg[0] == "sync") {
+    if (method != "GET") return errorReply(405, "Método não permitido.");
+    return syncState(ctx);
+  }
+  if (seg.size() == 1) {
+    if (method != "GET") return errorReply(405, "Método não permitido.");
+    return thesisList(ctx);
+  }
+  return thesis(ctx, call, who);
+}
+
+}  // namespace orv::server
