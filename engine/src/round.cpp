@@ -17,3 +17,17 @@ double jsRound(double x) {
 double round2(double x) { return jsRound(x * 100.0) / 100.0; }
 
 }  // namespace orv::engine
+
+namespace orv::engine {
+
+int toMonth(double x) {
+  if (!std::isfinite(x)) return 0;
+  const double r = jsRound(x);
+  if (r > 100000.0) return 100000;
+  if (r < -100000.0) return -100000;
+  return static_cast<int>(r);
+}
+
+double round4(double x) { return jsRound(x * 10000.0) / 10000.0; }
+
+}  // namespace orv::engine

@@ -13,3 +13,14 @@ double jsRound(double x);
 double round2(double x);
 
 }  // namespace orv::engine
+
+namespace orv::engine {
+
+// A month count from a stored number: nearest whole month, bounded so later arithmetic
+// cannot overflow.
+int toMonth(double x);
+
+// Math.round(x * 10^4) / 10^4.
+double round4(double x);
+
+}  // namespace orv::engine

@@ -1,0 +1,122 @@
+#pragma once
+// The cost side of the monthly model: capex, its month-by-month disbursement, the split of
+// each month's cash need by funding source, and the swaps that replace cash.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "orv/engine/indexation.h"
+#include "orv/engine/json_io.h"
+#include "orv/engine/model/tese_data.h"
+
+namespace orv::engine {
+
+struct SoftAmount {
+  std::string id;
+  std::string nome;
+  double valor = 0.0;
+  // Position in the scenario's soft-cost list: ids and names may repeat in stored data.
+  size_t index = 0;
+};
+
+struct CostRow {
+  int mes = 0;
+  double total = 0.0;
+  double acum = 0.0;
+  double terreno = 0.0;
+  double itbi = 0.0;
+  double obra = 0.0;
+  std::vector<SoftAmount> softs;
+  double permTerreno = 0.0;
+};
+
+struct FonteItem {
+  std::string nome;
+  std::string fonte;
+  double cash = 0.0;
+  std::optional<double> criPct;
+};
+
+struct Fontes {
+  std::string terreno;
+  std::string itbi;
+  std::string obra;
+  std::map<std::string, std::string> soft;
+};
+
+struct FontesCriPct {
+  std::optional<double> terreno;
+  std::optional<double> itbi;
+  std::optional<double> obra;
+  std::map<std::string, std::optional<double>> soft;
+};
+
+struct Permuta {
+  std::string nome;
+  double base = 0.0;
+  std::optional<Indexacao> indexacao;
+  double inicioMes = 0.0;
+  bool equity = false;
+  std::string modo;
+  std::optional<std::string> empresaId;
+  std::optional<std::string> empresaNome;
+  std::string srcId;
+  std::optional<std::vector<double>> desembolso;
+};
+
+struct CostSchedule {
+  double terrenoValor = 0.0;
+  double itbi = 0.0;
+  double custoObra = 0.0;
+  double softTotal = 0.0;
+  double criVolume = 0.0;
+  double capexSoftBase = 0.0;
+  double capexObras = 0.0;
+  double acquisicaoRetrofit = 0.0;
+  double capexTotal = 0.0;
+  double permutaTerreno = 0.0;
+  double permutaSoft = 0.0;
+  double permutaObra = 0.0;
+  double capexCash = 0.0;
+  int prazo = 0;
+  int horizon = 0;
+  std::vector<CostRow> chartData;
+  std::vector<double> criOnlyAt;
+  std::vector<double> propAt;
+  std::vector<double> eqOnlyAt;
+  double fonteCriOnly = 0.0;
+  double fonteProp = 0.0;
+  double fonteEqOnly = 0.0;
+  std::vector<FonteItem> fonteItens;
+  Fontes fontes;
+  FontesCriPct fontesCriPct;
+  std::vector<Permuta> permutas;
+  // Value of each soft cost, in the order of the scenario's list.
+  std::vector<double> softValues;
+  // First month the land is paid (0 when it is not paid in cash).
+  int firstLandMonth = 0;
+};
+
+CostSchedule costSchedule(const TeseData& data);
+
+// Share of a funding source that the CRI pays: "cri" all, "equity" none, "hibrido" its
+// percentage (50 when unset); absent for "proporcional", which follows the net CRI.
+std::optional<double> criFraction(const std::string& fonte, std::optional<double> criPct);
+
+// The reference S-curve stretched to n months by its cumulative shape; sums to 100.
+std::vector<double> defaultSCurve(int n);
+
+// Monthly cost of one warehouse or yard, before its cost items are split out.
+double buildingDisbursement(const Building& b, int t, double thesisTerm);
+int buildingTerm(const Building& b, double thesisTerm);
+
+void to_json(json& j, const SoftAmount& v);
+void to_json(json& j, const CostRow& v);
+void to_json(json& j, const FonteItem& v);
+void to_json(json& j, const Fontes& v);
+void to_json(json& j, const FontesCriPct& v);
+void to_json(json& j, const Permuta& v);
+void to_json(json& j, const CostSchedule& v);
+
+}  // namespace orv::engine

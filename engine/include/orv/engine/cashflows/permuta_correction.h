@@ -1,0 +1,36 @@
+#pragma once
+// Index correction accrued on the swaps, month by month. Reported only: it does not enter
+// the cash flow.
+#include <string>
+#include <vector>
+
+#include "orv/engine/cashflows/cost_schedule.h"
+#include "orv/engine/json_io.h"
+
+namespace orv::engine {
+
+struct CorrecaoItem {
+  std::string nome;
+  double valor = 0.0;
+};
+
+struct CorrecaoRow {
+  int mes = 0;
+  double mensal = 0.0;
+  double acum = 0.0;
+  std::vector<CorrecaoItem> itens;
+};
+
+struct PermutaCorrection {
+  std::vector<CorrecaoRow> chartData;
+  double totalBase = 0.0;
+  double totalCorrecao = 0.0;
+  bool hasIndexacao = false;
+};
+
+PermutaCorrection permutaCorrection(const std::vector<Permuta>& permutas,
+                                    const MacroSnapshot* macro, int horizon);
+
+void to_json(json& j, const PermutaCorrection& v);
+
+}  // namespace orv::engine

@@ -1,0 +1,239 @@
+#pragma once
+// A scenario's assumptions after every default and migration on read has been applied.
+// Numbers that may be absent (and where absent differs from 0) stay std::optional.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "orv/engine/indexation.h"
+
+namespace orv::engine {
+
+// Disbursement curve: monthly values from the owner's first construction month, plus an
+// amount at the closing. "pct" values are shares of the owner's total; anything else is R$.
+struct Curva {
+  std::string modo = "pct";
+  std::vector<std::optional<double>> meses;
+  std::optional<double> mes0;
+
+  bool isPct() const { return modo == "pct"; }
+  bool filled() const;
+};
+
+// The swap fields shared by the land, cost items and soft costs.
+struct SwapTerms {
+  std::optional<double> pct;
+  bool equity = false;
+  std::string remunModo = "direta";
+  std::optional<Indexacao> indexacao;
+  bool inicioConforme = false;
+  std::optional<double> inicioMes;
+  std::optional<std::string> empresaId;
+  std::optional<std::string> empresaNome;
+};
+
+struct CustoItem {
+  std::string id;
+  std::string nome;
+  double valor = 0.0;
+  bool seguirObra = true;
+  std::optional<Curva> curva;
+  bool permuta = false;
+  SwapTerms swap;
+};
+
+struct DegrauAluguel {
+  double de = 0.0;
+  double ate = 0.0;
+  double valorM2 = 0.0;
+};
+
+// A warehouse (galpão) or a yard (pátio): same fields, lease values already resolved against
+// the thesis-wide lease group.
+struct Building {
+  std::string id;
+  std::optional<std::string> nome;
+  std::optional<double> ablM2;
+  std::optional<double> custoTotal;
+  std::optional<double> inicioMes;
+  std::optional<double> prazoMeses;
+  std::optional<Curva> curva;
+  std::vector<CustoItem> custoItens;
+  std::optional<double> aluguelM2Mes;
+  std::optional<double> pagamentoInicioMes;
+  std::optional<double> carenciaAluguelMeses;
+  std::optional<double> prazoContratoMeses;
+  std::string aluguelModo = "indexado";
+  std::vector<DegrauAluguel> aluguelDegraus;
+  std::optional<Indexacao> reajusteIndexacao;
+  std::optional<double> reajusteInicioMes;
+  // Set when the warehouse carries its own index (not the thesis-wide one).
+  bool ownReajuste = false;
+  // The lease term stored on the item itself.
+  std::optional<double> ownPrazoContrato;
+};
+
+struct SoftCost {
+  std::string id;
+  std::string nome;
+  std::optional<double> pct;
+  std::optional<double> valor;
+  std::string base = "obra";
+  bool seguirObra = true;
+  std::optional<Curva> curva;
+  std::string fonte = "equity";
+  std::optional<double> fonteCriPct;
+  bool permuta = false;
+  SwapTerms swap;
+};
+
+struct ParcelaTerreno {
+  std::optional<double> mes;
+  std::optional<double> valor;
+  std::optional<double> pct;
+};
+
+struct Terreno {
+  std::optional<double> areaTotalM2;
+  double valor = 0.0;
+  std::optional<double> permutaPct;
+  std::optional<double> itbiPct;
+  std::optional<std::string> ownerName;
+  std::string fonte = "equity";
+  std::optional<double> fonteCriPct;
+  std::string itbiFonte = "equity";
+  std::optional<double> itbiFonteCriPct;
+  SwapTerms swap;
+  std::string parcelamentoModo = "avista";
+  std::vector<ParcelaTerreno> parcelas;
+  bool diluir = true;
+};
+
+struct Obras {
+  std::vector<Building> galpoes;
+  std::vector<Building> patios;
+  std::optional<double> prazoMeses;
+  std::vector<SoftCost> softCosts;
+  std::string fonte = "proporcional";
+  std::optional<double> fonteCriPct;
+};
+
+struct Locacao {
+  std::optional<double> aluguelGalpaoM2Mes;
+  std::optional<double> aluguelPatioM2Mes;
+  std::optional<double> pagamentoInicioMes;
+  std::optional<double> carenciaAluguelMeses;
+  std::optional<double> prazoContratoMeses;
+  std::optional<Indexacao> reajusteIndexacao;
+  std::optional<double> reajusteInicioMes;
+};
+
+// A parked reserve's settings (DSRA, extra PMTs) or the mismatch carry's.
+struct ReserveSettings {
+  std::optional<double> n;
+  std::string origem = "cri";
+  std::optional<double> criPct;
+  std::string dist = "diluida";
+  std::optional<Indexacao> indexacao;
+};
+
+struct Cri {
+  std::optional<double> volumeBruto;
+  std::optional<double> feeEstruturacaoPct;
+  Indexacao indexacao;
+  std::optional<Indexacao> indexacaoPos;
+  std::optional<double> habiteSeMes;
+  std::optional<double> carenciaMeses;
+  std::optional<double> durationMeses;
+  std::string liberacaoModo = "total_inicio";
+  std::string periodicidade = "mensal";
+  ReserveSettings dsra;
+  ReserveSettings pmts;
+  bool carregoDesc = false;
+  ReserveSettings carrego;
+  bool jurosCarenciaTakeOut = false;
+  bool zerarNaVenda = false;
+  std::optional<double> prePagamentoPct;
+  bool usadoTerreno = false;
+  bool usadoItbi = false;
+  std::optional<Indexacao> parkingEquityIndexacao;
+  std::string reservaModo = "nenhum";
+  std::optional<double> reservaMeses;
+  std::string reservaDim = "auto";
+  std::string reservaPmtsDist = "diluida";
+  double reservaHibridoCriPct = 50.0;
+};
+
+struct Trava {
+  std::optional<double> tirPct;
+  std::optional<double> bonusPct;
+};
+
+struct Participante {
+  std::optional<std::string> id;
+  std::string papel;
+  std::optional<std::string> nome;
+  std::optional<double> pct;
+  std::optional<std::string> empresaId;
+  std::optional<Trava> trava;
+};
+
+struct ParcelaSaida {
+  std::optional<double> mes;
+  std::optional<double> pct;
+};
+
+struct PermutanteSaida {
+  std::string key;
+  std::vector<ParcelaSaida> parcelas;
+  std::optional<Indexacao> indexacaoParking;
+  std::string forma = "caixa";
+};
+
+struct Equity {
+  std::optional<double> exitCapRate;
+  std::optional<double> takeOutMes;
+  std::optional<double> custoTransacaoPct;
+  std::optional<std::string> takeOutForma;
+  std::string aporteModo = "total_inicio";
+  std::optional<double> valuationNoiMes;
+  std::optional<double> yocNoiMes;
+  std::vector<Participante> participantes;
+  std::vector<PermutanteSaida> permutanteSaida;
+  std::optional<double> sponsorPct;
+  std::optional<Indexacao> prefIndexacao;
+  std::optional<double> promotePct;
+};
+
+struct Retrofit {
+  bool present = false;
+  std::optional<double> valorImovel;
+  std::optional<double> criSaldo;
+  std::optional<Indexacao> criIndexacao;
+  std::string criModo = "acumula";
+  std::optional<double> criParcelaValor;
+  std::string criParcelaPeriodicidade = "mensal";
+  std::string pagamentoDonoBase = "hoje";
+};
+
+struct TeseData {
+  std::string tipo = "desenvolvimento";
+  Terreno terreno;
+  Obras obras;
+  Locacao locacao;
+  Cri cri;
+  Equity equity;
+  Retrofit retrofit;
+  // Whether the lease group or any item sets a lease start (a valid equity flow needs one).
+  bool hasLeaseStart = false;
+};
+
+// The few property values a scenario reads.
+struct PropertyInfo {
+  std::optional<double> askingSalePrice;
+  std::optional<double> landArea;
+  std::optional<std::string> ownerName;
+  std::optional<std::string> displayName;
+};
+
+}  // namespace orv::engine

@@ -1,0 +1,56 @@
+#pragma once
+// The monthly equity flow up to the take-out: capital calls, operating cash after the debt
+// service, and the exit; with coverage ratios and the dividend yield.
+#include <optional>
+#include <vector>
+
+#include "orv/engine/json_io.h"
+#include "orv/engine/returns/equity_needs.h"
+#include "orv/engine/schedules/retrofit_schedule.h"
+
+namespace orv::engine {
+
+struct FluxRow {
+  int mes = 0;
+  double aporte = 0.0;
+  double opCF = 0.0;
+  double exit = 0.0;
+  double net = 0.0;
+};
+
+struct SerieRow {
+  int mes = 0;
+  double noi = 0.0;
+  double ds = 0.0;
+  double saldo = 0.0;
+  std::optional<double> valorAtivo;
+};
+
+struct EquityFlow {
+  bool ok = false;
+  std::vector<FluxRow> fluxo;
+  std::vector<SerieRow> serie;
+  std::optional<double> tir;
+  std::optional<double> moic;
+  std::optional<double> dy;
+  double investido = 0.0;
+  std::optional<double> valorSaida;
+  std::optional<int> valMonth;
+  std::optional<int> valMonthDefault;
+  std::optional<double> noiValuationMensal;
+  std::optional<double> saldoSaida;
+  std::optional<double> multaPrePag;
+  std::optional<double> custoTransacao;
+  std::optional<double> netSaida;
+  std::optional<double> dscrMin;
+  std::optional<double> dscrMedio;
+  RetrofitSchedule retro;
+};
+
+EquityFlow equityFlow(const ScenarioBase& base, const EquityNeeds& eqc);
+
+void to_json(json& j, const FluxRow& v);
+void to_json(json& j, const SerieRow& v);
+void to_json(json& j, const EquityFlow& v);
+
+}  // namespace orv::engine

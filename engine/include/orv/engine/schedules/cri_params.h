@@ -1,0 +1,71 @@
+#pragma once
+// The CRI's settings resolved against the macro snapshot: rates, term, fee, reserves.
+#include <optional>
+#include <string>
+
+#include "orv/engine/json_io.h"
+#include "orv/engine/model/tese_data.h"
+
+namespace orv::engine {
+
+struct CriParams {
+  std::optional<double> volume;
+  Indexacao indexacao;
+  std::optional<Indexacao> indexacaoPos;
+  std::optional<double> indexerAnnual;
+  std::optional<double> nominalAnnual;
+  std::optional<double> indexerMensal;
+  std::optional<double> nominalMensal;
+  std::optional<double> nominalAnnualPos;
+  std::optional<double> nominalMensalPos;
+  bool temPosHabite = false;
+  int habiteSeMes = 0;
+  std::optional<double> feePct;
+  std::optional<double> feeValor;
+  std::optional<double> duration;
+  std::optional<double> durationTotal;
+  std::optional<double> carencia;
+  std::optional<double> prazoSac;
+  bool usadoTerreno = false;
+  bool usadoItbi = false;
+  std::string liberacaoModo;
+  std::string periodicidade;
+  bool zerarNaVenda = false;
+  std::optional<double> prePagPct;
+  std::string reservaModo;
+  std::optional<double> reservaMeses;
+  std::string reservaDim;
+  std::string reservaPmtsDist;
+  double reservaHibridoCriPct = 50.0;
+  std::optional<double> dsraJurosMeses;
+  std::string dsraJurosOrigem;
+  std::optional<double> dsraJurosCriPct;
+  std::string dsraJurosDist;
+  std::optional<Indexacao> dsraJurosIndexacao;
+  std::optional<double> dsraIndexMensal;
+  std::optional<Indexacao> parkingEquityIndexacao;
+  std::optional<double> parkingEquityIndexMensal;
+  std::optional<double> pmtsExtrasN;
+  std::string pmtsExtrasOrigem;
+  std::optional<double> pmtsExtrasCriPct;
+  std::string pmtsExtrasDist;
+  std::optional<Indexacao> pmtsExtrasIndexacao;
+  std::optional<double> pmtsIndexMensal;
+  bool carregoDesc = false;
+  std::string carregoDescOrigem;
+  std::optional<double> carregoDescCriPct;
+  std::string carregoDescDist;
+  bool capitalizarJuros = false;
+  bool jurosCarenciaTakeOut = false;
+  double criPrincipal = 0.0;
+  bool cashSweep = false;
+
+  // Monthly % of month t: the post-habite-se rate from the habite-se month on, when set.
+  double rateAt(int t) const;
+};
+
+CriParams criParams(const TeseData& data, const MacroSnapshot* macro);
+
+void to_json(json& j, const CriParams& v);
+
+}  // namespace orv::engine

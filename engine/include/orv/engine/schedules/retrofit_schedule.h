@@ -1,0 +1,30 @@
+#pragma once
+// The existing debt of a building bought with a running CRI, settled at the take-out.
+#include <vector>
+
+#include "orv/engine/json_io.h"
+#include "orv/engine/model/tese_data.h"
+
+namespace orv::engine {
+
+struct RetrofitSchedule {
+  bool ativo = false;
+  double valorImovel = 0.0;
+  double criSaldoHoje = 0.0;
+  int takeOut = 0;
+  double criPayoff = 0.0;
+  double pagamentoDono = 0.0;
+  // By month 0..takeOut.
+  std::vector<double> saldo;
+  std::vector<double> parcela;
+
+  double saldoAt(int t) const;
+  double parcelaAt(int t) const;
+  double retroAt(int t) const;
+};
+
+RetrofitSchedule retrofitSchedule(const TeseData& data, const MacroSnapshot* macro, double takeOut);
+
+void to_json(json& j, const RetrofitSchedule& v);
+
+}  // namespace orv::engine

@@ -1,0 +1,447 @@
+#include "orv/engine/cashflows/cost_schedule.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "orv/engine/round.h"
+
+namespace orv::engine {
+namespace {
+
+double curveValue(const Curva& c, int index) {
+  if (index < 0 || index >= static_cast<int>(c.meses.size())) return 0.0;
+  return c.meses[static_cast<size_t>(index)].value_or(0.0);
+}
+
+// Amount of a curve owned by a total: "pct" values are shares, anything else is R$.
+double curveAmount(const Curva& c, double total, double v) {
+  return c.isPct() ? round2(v * total / 100.0) : round2(v);
+}
+
+// A curve read on the thesis timeline: mes0 at the closing, meses[t - 1] from month 1.
+double ownCurveAt(const std::optional<Curva>& curva, double total, int t) {
+  static const Curva empty;
+  const Curva& c = curva ? *curva : empty;
+  if (t == 0) return c.mes0 ? curveAmount(c, total, *c.mes0) : 0.0;
+  const double v = curveValue(c, t - 1);
+  return v == 0.0 ? 0.0 : curveAmount(c, total, v);
+}
+
+double swapShare(const SwapTerms& s) { return s.pct.value_or(100.0) / 100.0; }
+
+double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
+
+}  // namespace
+
+std::optional<double> criFraction(const std::string& fonte, std::optional<double> criPct) {
+  if (fonte == "hibrido") return clamp01(criPct.value_or(50.0) / 100.0);
+  if (fonte == "cri") return 1.0;
+  if (fonte == "equity") return 0.0;
+  return std::nullopt;
+}
+
+int buildingTerm(const Building& b, double thesisTerm) {
+  if (b.prazoMeses && *b.prazoMeses > 0) return toMonth(*b.prazoMeses);
+  if (b.curva && b.curva->filled() && !b.curva->meses.empty())
+    return static_cast<int>(b.curva->meses.size());
+  return toMonth(thesisTerm);
+}
+
+double buildingDisbursement(const Building& b, int t, double thesisTerm) {
+  const double c = b.custoTotal.value_or(0.0);
+  if (c <= 0.0) return 0.0;
+  if (t == 0) {
+    if (!b.curva || !b.curva->mes0) return 0.0;
+    return curveAmount(*b.curva, c, *b.curva->mes0);
+  }
+  const int term = buildingTerm(b, thesisTerm);
+  if (term <= 0) return 0.0;
+  const int k = t - std::max(0, toMonth(b.inicioMes.value_or(0.0)));
+  if (k < 1 || k > term) return 0.0;
+  if (!b.curva || !b.curva->filled()) return round2(c / term);
+  const double v = curveValue(*b.curva, k - 1);
+  return v == 0.0 ? 0.0 : curveAmount(*b.curva, c, v);
+}
+
+namespace {
+
+// A building's month once its cost items are split out: items following the building share
+// its curve with the remainder ("Outros"); items with their own curve pay by it.
+double buildingWithItems(const Building& b, int t, double thesisTerm) {
+  const double base = buildingDisbursement(b, t, thesisTerm);
+  if (b.custoItens.empty()) return base;
+  const double c = b.custoTotal.value_or(0.0);
+  const double f = c > 0.0 ? base / c : 0.0;
+  double sumAll = 0.0;
+  double following = 0.0;
+  double own = 0.0;
+  for (const auto& item : b.custoItens) {
+    sumAll += item.valor;
+    if (item.valor <= 0.0) continue;
+    if (item.seguirObra) {
+      following += item.valor;
+    } else {
+      own += ownCurveAt(item.curva, item.valor, t);
+    }
+  }
+  const double remainder = std::max(0.0, round2(c - sumAll));
+  return round2((following + remainder) * f + own);
+}
+
+}  // namespace
+
+CostSchedule costSchedule(const TeseData& data) {
+  CostSchedule cc;
+  const auto& obras = data.obras;
+  const auto& terreno = data.terreno;
+  std::vector<const Building*> buildings;
+  for (const auto& g : obras.galpoes) buildings.push_back(&g);
+  for (const auto& p : obras.patios) buildings.push_back(&p);
+
+  double sumObra = 0.0;
+  for (const auto* b : buildings) sumObra += b->custoTotal.value_or(0.0);
+  cc.custoObra = round2(sumObra);
+  const double land = terreno.valor;
+  cc.terrenoValor = land;
+  cc.itbi = round2(land * terreno.itbiPct.value_or(0.0) / 100.0);
+  cc.criVolume = std::max(0.0, data.cri.volumeBruto.value_or(0.0));
+
+  // Soft costs on "capex" are valued last, on a base that excludes every "capex" soft cost.
+  const auto& softs = obras.softCosts;
+  cc.softValues.assign(softs.size(), 0.0);
+  auto valueOn = [](const SoftCost& s, double base) {
+    if (s.pct) return round2(*s.pct * base / 100.0);
+    return s.valor.value_or(0.0);
+  };
+  double nonCapex = 0.0;
+  for (size_t i = 0; i < softs.size(); ++i) {
+    const auto& s = softs[i];
+    if (s.base == "capex") continue;
+    double base = cc.custoObra;
+    if (s.base == "terreno_obra") base = round2(land + cc.custoObra);
+    if (s.base == "cri") base = cc.criVolume;
+    cc.softValues[i] = valueOn(s, base);
+    nonCapex += cc.softValues[i];
+  }
+  cc.capexSoftBase = round2(land + cc.itbi + cc.custoObra + nonCapex);
+  double softSum = 0.0;
+  double permSoft = 0.0;
+  for (size_t i = 0; i < softs.size(); ++i) {
+    if (softs[i].base == "capex") cc.softValues[i] = valueOn(softs[i], cc.capexSoftBase);
+    softSum += cc.softValues[i];
+    if (softs[i].permuta) permSoft += cc.softValues[i] * swapShare(softs[i].swap);
+  }
+  cc.softTotal = round2(softSum);
+  cc.capexObras = round2(land + cc.itbi + cc.custoObra + cc.softTotal);
+  cc.acquisicaoRetrofit = std::max(0.0, data.retrofit.valorImovel.value_or(0.0));
+  cc.capexTotal = round2(cc.capexObras + cc.acquisicaoRetrofit);
+  cc.permutaTerreno = round2(land * terreno.permutaPct.value_or(0.0) / 100.0);
+  cc.permutaSoft = round2(permSoft);
+  double permObra = 0.0;
+  for (const auto* b : buildings) {
+    for (const auto& item : b->custoItens) {
+      if (item.permuta && item.valor > 0.0) permObra += item.valor * swapShare(item.swap);
+    }
+  }
+  cc.permutaObra = round2(permObra);
+  cc.capexCash = round2(cc.capexObras - cc.permutaTerreno - cc.permutaSoft - cc.permutaObra);
+
+  // Construction term: the thesis term, every building's window and every own item curve.
+  const double q = obras.prazoMeses.value_or(0.0);
+  int prazo = std::max(0, toMonth(q));
+  for (const auto* b : buildings) {
+    prazo = std::max(prazo, std::max(0, toMonth(b->inicioMes.value_or(0.0))) + buildingTerm(*b, q));
+    for (const auto& item : b->custoItens) {
+      if (!item.seguirObra && item.curva)
+        prazo = std::max(prazo, static_cast<int>(item.curva->meses.size()));
+    }
+  }
+  cc.prazo = prazo;
+
+  // Land cash by month.
+  const double cashPart = round2(land * (1.0 - terreno.permutaPct.value_or(0.0) / 100.0));
+  std::map<int, double> landAt;
+  if (terreno.parcelamentoModo == "parcelado") {
+    const auto n = terreno.parcelas.size();
+    for (size_t i = 0; i < n; ++i) {
+      const auto& p = terreno.parcelas[i];
+      const int mes = std::max(0, toMonth(p.mes.value_or(static_cast<double>(i))));
+      double amount = 0.0;
+      if (terreno.diluir) {
+        amount = round2(cashPart / static_cast<double>(n));
+      } else if (p.valor) {
+        amount = *p.valor;
+      } else if (p.pct) {
+        amount = round2(cashPart * *p.pct / 100.0);
+      }
+      if (amount == 0.0) continue;
+      landAt[mes] = round2(landAt[mes] + amount);
+    }
+  } else if (cashPart > 0.0) {
+    landAt[0] = cashPart;
+  }
+  cc.firstLandMonth = landAt.empty() ? 0 : landAt.begin()->first;
+  int horizon = std::max(0, prazo);
+  if (!landAt.empty()) horizon = std::max(horizon, landAt.rbegin()->first);
+  cc.horizon = horizon;
+  const auto months = static_cast<size_t>(horizon + 1);
+
+  // Construction and soft costs by month.
+  std::vector<double> obraAt(months, 0.0);
+  for (int t = 0; t <= horizon; ++t) {
+    double sum = 0.0;
+    for (const auto* b : buildings) sum += buildingWithItems(*b, t, q);
+    obraAt[static_cast<size_t>(t)] = round2(sum);
+  }
+  std::vector<std::vector<double>> softAt(softs.size(), std::vector<double>(months, 0.0));
+  for (size_t i = 0; i < softs.size(); ++i) {
+    for (int t = 0; t <= horizon; ++t) {
+      const auto& s = softs[i];
+      double v = 0.0;
+      if (s.seguirObra) {
+        const double frac = cc.custoObra != 0.0 ? obraAt[static_cast<size_t>(t)] / cc.custoObra : 0.0;
+        v = round2(cc.softValues[i] * frac);
+      } else {
+        v = ownCurveAt(s.curva, cc.softValues[i], t);
+      }
+      softAt[i][static_cast<size_t>(t)] = v;
+    }
+  }
+
+  // Swaps: land, soft costs, then cost items of warehouses and yards.
+  const int landMonth = std::min(std::max(0, cc.firstLandMonth), horizon);
+  auto makeSwap = [&](const std::string& nome, double base, const SwapTerms& s,
+                      const std::string& srcId) {
+    Permuta p;
+    p.nome = nome;
+    p.base = base;
+    p.indexacao = s.indexacao;
+    p.inicioMes = s.inicioMes.value_or(0.0);
+    p.equity = s.equity;
+    p.modo = s.remunModo;
+    p.empresaId = s.empresaId;
+    p.empresaNome = s.empresaNome;
+    p.srcId = srcId;
+    if (s.inicioConforme) p.desembolso = std::vector<double>(months, 0.0);
+    return p;
+  };
+  if (cc.permutaTerreno > 0.0) {
+    auto p = makeSwap("Terreno", cc.permutaTerreno, terreno.swap, "terreno");
+    if (p.desembolso) (*p.desembolso)[static_cast<size_t>(landMonth)] = p.base;
+    cc.permutas.push_back(std::move(p));
+  }
+  for (size_t i = 0; i < softs.size(); ++i) {
+    const auto& s = softs[i];
+    if (!s.permuta) continue;
+    const double base = round2(cc.softValues[i] * swapShare(s.swap));
+    if (base <= 0.0) continue;
+    auto p = makeSwap(s.nome, base, s.swap, s.id);
+    if (p.desembolso) {
+      for (size_t t = 0; t < months; ++t) (*p.desembolso)[t] = round2(softAt[i][t] * swapShare(s.swap));
+    }
+    cc.permutas.push_back(std::move(p));
+  }
+  for (const auto* b : buildings) {
+    for (const auto& item : b->custoItens) {
+      if (!item.permuta || item.valor <= 0.0) continue;
+      const double share = swapShare(item.swap);
+      const double base = round2(item.valor * share);
+      if (base <= 0.0) continue;
+      auto p = makeSwap(item.nome, base, item.swap, item.id);
+      if (p.desembolso) {
+        const double total = b->custoTotal.value_or(0.0);
+        for (int t = 0; t <= horizon; ++t) {
+          double v = 0.0;
+          if (item.seguirObra) {
+            v = total > 0.0 ? round2(item.valor * (buildingDisbursement(*b, t, q) / total) * share)
+                            : 0.0;
+          } else {
+            v = round2(ownCurveAt(item.curva, item.valor, t) * share);
+          }
+          (*p.desembolso)[static_cast<size_t>(t)] = v;
+        }
+      }
+      cc.permutas.push_back(std::move(p));
+    }
+  }
+
+  // Monthly rows.
+  cc.chartData.reserve(months);
+  double acum = 0.0;
+  for (int t = 0; t <= horizon; ++t) {
+    const auto ti = static_cast<size_t>(t);
+    CostRow row;
+    row.mes = t;
+    const auto land_it = landAt.find(t);
+    row.terreno = round2(land_it == landAt.end() ? 0.0 : land_it->second);
+    row.itbi = t == 0 ? cc.itbi : 0.0;
+    row.obra = obraAt[ti];
+    double softSumT = 0.0;
+    for (size_t i = 0; i < softs.size(); ++i) {
+      const double v = round2(softAt[i][ti]);
+      if (v > 0.0) {
+        row.softs.push_back({softs[i].id, softs[i].nome, v, i});
+        softSumT += v;
+      }
+    }
+    row.total = round2(row.terreno + row.itbi + row.obra + softSumT);
+    acum += row.total;
+    row.acum = round2(acum);
+    row.permTerreno = t == cc.firstLandMonth ? cc.permutaTerreno : 0.0;
+    cc.chartData.push_back(std::move(row));
+  }
+
+  // Funding split of each month's cash need.
+  cc.fontes = {terreno.fonte, terreno.itbiFonte, obras.fonte, {}};
+  cc.fontesCriPct = {terreno.fonteCriPct, terreno.itbiFonteCriPct, obras.fonteCriPct, {}};
+  for (const auto& s : softs) {
+    cc.fontes.soft[s.nome] = s.fonte;
+    cc.fontesCriPct.soft[s.nome] = s.fonteCriPct;
+  }
+  const double avgSwapped = cc.custoObra != 0.0 ? cc.permutaObra / cc.custoObra : 0.0;
+  std::vector<double> cri(months, 0.0), prop(months, 0.0), eq(months, 0.0);
+  auto place = [&](size_t t, double amount, std::optional<double> fraction) {
+    if (fraction) {
+      cri[t] += *fraction * amount;
+      eq[t] += (1.0 - *fraction) * amount;
+    } else {
+      prop[t] += amount;
+    }
+  };
+  const auto fLand = criFraction(terreno.fonte, terreno.fonteCriPct);
+  const auto fItbi = criFraction(terreno.itbiFonte, terreno.itbiFonteCriPct);
+  const auto fObra = criFraction(obras.fonte, obras.fonteCriPct);
+  double cashLand = 0.0, cashItbi = 0.0, cashObra = 0.0;
+  std::vector<double> cashSoft(softs.size(), 0.0);
+  for (size_t t = 0; t < months; ++t) {
+    const double landCash = cc.chartData[t].terreno;
+    place(t, landCash, fLand);
+    cashLand += landCash;
+    if (t == 0) {
+      place(t, cc.itbi, fItbi);
+      cashItbi += cc.itbi;
+    }
+    const double obraCash = obraAt[t] * (1.0 - avgSwapped);
+    place(t, obraCash, fObra);
+    cashObra += obraCash;
+    for (size_t i = 0; i < softs.size(); ++i) {
+      const double kept = softs[i].permuta ? 1.0 - softs[i].swap.pct.value_or(100.0) / 100.0 : 1.0;
+      const double v = softAt[i][t] * kept;
+      place(t, v, criFraction(softs[i].fonte, softs[i].fonteCriPct));
+      cashSoft[i] += v;
+    }
+  }
+  auto finish = [](std::vector<double>& a) {
+    double total = 0.0;
+    for (auto& v : a) {
+      v = round2(v);
+      total += v;
+    }
+    return round2(total);
+  };
+  cc.fonteCriOnly = finish(cri);
+  cc.fonteProp = finish(prop);
+  cc.fonteEqOnly = finish(eq);
+  cc.criOnlyAt = std::move(cri);
+  cc.propAt = std::move(prop);
+  cc.eqOnlyAt = std::move(eq);
+  auto addItem = [&](const std::string& nome, const std::string& fonte, double cash,
+                     std::optional<double> criPct) {
+    if (cash > 0.0) cc.fonteItens.push_back({nome, fonte, round2(cash), criPct});
+  };
+  addItem("Terreno", terreno.fonte, cashLand, terreno.fonteCriPct);
+  addItem("ITBI", terreno.itbiFonte, cashItbi, terreno.itbiFonteCriPct);
+  addItem("Obra", obras.fonte, cashObra, obras.fonteCriPct);
+  for (size_t i = 0; i < softs.size(); ++i)
+    addItem(softs[i].nome, softs[i].fonte, cashSoft[i], softs[i].fonteCriPct);
+  return cc;
+}
+
+std::vector<double> defaultSCurve(int n) {
+  static const double table[16] = {0.14, 2.01, 1.87,  3.36,  5.33, 8.54, 8.54, 10.64,
+                                   10.64, 8.67, 7.72, 7.79, 8.26, 8.54, 5.44, 2.51};
+  if (n <= 0) return {};
+  if (n == 16) return std::vector<double>(std::begin(table), std::end(table));
+  double cum[17];
+  cum[0] = 0.0;
+  for (int k = 1; k <= 16; ++k) cum[k] = cum[k - 1] + table[k - 1];
+  auto at = [&](double x) {
+    const double p = std::min(16.0, std::max(0.0, x * 16.0));
+    const int j = static_cast<int>(std::floor(p));
+    return cum[j] + (cum[std::min(16, j + 1)] - cum[j]) * (p - j);
+  };
+  std::vector<double> curve(static_cast<size_t>(n));
+  double sum = 0.0;
+  for (int c = 1; c <= n; ++c) {
+    curve[static_cast<size_t>(c - 1)] =
+        round2(at(static_cast<double>(c) / n) - at(static_cast<double>(c - 1) / n));
+    sum += curve[static_cast<size_t>(c - 1)];
+  }
+  if (std::fabs(100.0 - sum) > 0.001) {
+    size_t largest = 0;
+    for (size_t i = 1; i < curve.size(); ++i) {
+      if (curve[i] > curve[largest]) largest = i;
+    }
+    curve[largest] = round2(curve[largest] + (100.0 - sum));
+  }
+  return curve;
+}
+
+void to_json(json& j, const SoftAmount& v) { j = {{"id", v.id}, {"nome", v.nome}, {"valor", v.valor}}; }
+
+void to_json(json& j, const CostRow& v) {
+  j = {{"mes", v.mes},     {"total", v.total}, {"acum", v.acum},   {"terreno", v.terreno},
+       {"itbi", v.itbi},   {"obra", v.obra},   {"softs", v.softs}, {"permTerreno", v.permTerreno}};
+}
+
+void to_json(json& j, const FonteItem& v) {
+  j = {{"nome", v.nome}, {"fonte", v.fonte}, {"cash", v.cash}, {"criPct", v.criPct}};
+}
+
+void to_json(json& j, const Fontes& v) {
+  j = {{"terreno", v.terreno}, {"itbi", v.itbi}, {"obra", v.obra}, {"soft", v.soft}};
+}
+
+void to_json(json& j, const FontesCriPct& v) {
+  j = {{"terreno", v.terreno}, {"itbi", v.itbi}, {"obra", v.obra}, {"soft", v.soft}};
+}
+
+void to_json(json& j, const Permuta& v) {
+  j = {{"nome", v.nome},           {"base", v.base},
+       {"indexacao", v.indexacao},
+       {"inicioMes", v.inicioMes}, {"equity", v.equity},
+       {"modo", v.modo},           {"empresaId", v.empresaId},
+       {"empresaNome", v.empresaNome}, {"srcId", v.srcId}};
+  if (v.desembolso) j["desembolso"] = *v.desembolso;
+}
+
+void to_json(json& j, const CostSchedule& v) {
+  j = {{"terrenoValor", v.terrenoValor},
+       {"itbi", v.itbi},
+       {"custoObra", v.custoObra},
+       {"softTotal", v.softTotal},
+       {"criVolume", v.criVolume},
+       {"capexSoftBase", v.capexSoftBase},
+       {"capexObras", v.capexObras},
+       {"acquisicaoRetrofit", v.acquisicaoRetrofit},
+       {"capexTotal", v.capexTotal},
+       {"permutaTerreno", v.permutaTerreno},
+       {"permutaSoft", v.permutaSoft},
+       {"permutaObra", v.permutaObra},
+       {"capexCash", v.capexCash},
+       {"prazo", v.prazo},
+       {"horizon", v.horizon},
+       {"chartData", v.chartData},
+       {"criOnlyAt", v.criOnlyAt},
+       {"propAt", v.propAt},
+       {"eqOnlyAt", v.eqOnlyAt},
+       {"fonteCriOnly", v.fonteCriOnly},
+       {"fonteProp", v.fonteProp},
+       {"fonteEqOnly", v.fonteEqOnly},
+       {"fonteItens", v.fonteItens},
+       {"fontes", v.fontes},
+       {"fontesCriPct", v.fontesCriPct},
+       {"permutas", v.permutas}};
+}
+
+}  // namespace orv::engine
