@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -206,9 +208,32 @@ class HostLifecycle : public ::testing::Test {
     if (!dataHome_.empty()) fs::remove_all(dataHome_);
   }
 
+  // A stand-in system browser that only records the URLs it is given.
+  void installFakeBrowser() {
+    const fs::path config = dataHome_ / "xdg-config";
+    const fs::path applications = dataHome_ / "xdg-data" / "applications";
+    fs::create_directories(config);
+    fs::create_directories(applications);
+    const fs::path script = dataHome_ / "browser.sh";
+    std::ofstream(script) << "#!/bin/sh\necho \"$1\" >> " << openedFile().string() << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+    std::ofstream(applications / "orv-test-browser.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Navegador de teste\nExec=" << script.string()
+        << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n";
+    std::ofstream(config / "mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/http=orv-test-browser.desktop\n"
+           "x-scheme-handler/https=orv-test-browser.desktop\n";
+  }
+  fs::path openedFile() const { return dataHome_ / "opened.txt"; }
+
   std::unique_ptr<Child> startHost(std::optional<std::string> webDir) {
-    std::vector<std::string> env{"DISPLAY=" + display_, "ORV_DATA_HOME=" + dataHome_.string(),
-                                 "ORV_HOST_TRACE=1", "GDK_BACKEND=x11"};
+    installFakeBrowser();
+    std::vector<std::string> env{"DISPLAY=" + display_,
+                                 "ORV_DATA_HOME=" + dataHome_.string(),
+                                 "ORV_HOST_TRACE=1",
+                                 "GDK_BACKEND=x11",
+                                 "XDG_CONFIG_HOME=" + (dataHome_ / "xdg-config").string(),
+                                 "XDG_DATA_HOME=" + (dataHome_ / "xdg-data").string()};
     if (webDir) env.push_back("ORV_WEB_DIR=" + *webDir);
     return std::make_unique<Child>(std::vector<std::string>{ORV_HOST_BINARY}, environmentWith(env),
                                    true);
@@ -283,8 +308,21 @@ TEST_F(HostLifecycle, BridgeRepliesAndWebsiteDataSurviveARestart) {
         << host->output();
     EXPECT_EQ(countOf(host->output(), "orv-trace: main shown"), 1);
     EXPECT_EQ(countOf(host->output(), "orv-trace: splash closed"), 1);
+    EXPECT_NE(host->output().find("fixture-resized {\"maximized\":"), std::string::npos)
+        << host->output();
+    // The page tried to navigate away: it stays, the address goes to the browser.
+    EXPECT_TRUE(host->waitFor({"fixture-still-here orv://app/index.html"}, 10s)) << host->output();
     quit(*host);
   }
+  // The browser runs detached from the host: give it a moment.
+  const std::string expected = "https://example.com/navegacao\nhttps://example.com/navegacao\n";
+  std::string urls;
+  for (auto deadline = Clock::now() + 5s; urls != expected && Clock::now() < deadline;
+       std::this_thread::sleep_for(100ms)) {
+    std::ifstream opened(openedFile());
+    urls.assign(std::istreambuf_iterator<char>(opened), {});
+  }
+  EXPECT_EQ(urls, expected);
 }
 
 }  // namespace

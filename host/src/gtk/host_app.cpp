@@ -407,6 +407,7 @@ std::optional<std::string> HostApp::setMainIcon(const std::string& pngBytes) {
 
 std::optional<std::string> HostApp::openExternal(const std::string& url) {
   if (!isExternalUrlAllowed(url)) return std::string("esquema não permitido");
+  trace("open external " + url);
   GError* error = nullptr;
   if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return gerrorText(error);
   return std::nullopt;
