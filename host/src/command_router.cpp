@@ -37,12 +37,12 @@ std::optional<std::string> bytesArg(const json& args, const char* name) {
   std::string bytes;
   bytes.reserve(value->size());
   for (const auto& element : *value) {
-    // is_number_integer covers both signed and unsigned; floats are refused.
-    if (!element.is_number_integer()) return std::nullopt;
-    const auto byte = element.get<std::int64_t>();
-    if (element.is_number_unsigned() ? element.get<std::uint64_t>() > 255
-                                     : (byte < 0 || byte > 255))
-      return std::nullopt;
+    if (!element.is_number_integer()) return std::nullopt;  // fractions, texts, null
+    const bool inRange = element.is_number_unsigned() ? element.get<std::uint64_t>() <= 255
+                                                      : element.get<std::int64_t>() >= 0 &&
+                                                            element.get<std::int64_t>() <= 255;
+    if (!inRange) return std::nullopt;
+    const auto byte = element.get<std::uint64_t>();
     bytes.push_back(static_cast<char>(static_cast<unsigned char>(byte)));
   }
   return bytes;
