@@ -25,6 +25,10 @@
 
 extern char** environ;
 
+#ifdef ORV_HOST_HAVE_XTEST
+bool clickScreen(const std::string& display, int x, int y);
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -312,10 +316,21 @@ TEST_F(HostLifecycle, BridgeRepliesAndWebsiteDataSurviveARestart) {
         << host->output();
     // The page tried to navigate away: it stays, the address goes to the browser.
     EXPECT_TRUE(host->waitFor({"fixture-still-here orv://app/index.html"}, 10s)) << host->output();
+#ifdef ORV_HOST_HAVE_XTEST
+    // The main window is centred on the screen and the page is one big target=_blank link.
+    ASSERT_TRUE(clickScreen(display_, 800, 500));
+    EXPECT_TRUE(host->waitFor({"orv-trace: open external https://example.com/nova-janela"}, 10s))
+        << host->output();
+#endif
     quit(*host);
   }
   // The browser runs detached from the host: give it a moment.
-  const std::string expected = "https://example.com/navegacao\nhttps://example.com/navegacao\n";
+#ifdef ORV_HOST_HAVE_XTEST
+  const std::string run = "https://example.com/navegacao\nhttps://example.com/nova-janela\n";
+#else
+  const std::string run = "https://example.com/navegacao\n";
+#endif
+  const std::string expected = run + run;
   std::string urls;
   for (auto deadline = Clock::now() + 5s; urls != expected && Clock::now() < deadline;
        std::this_thread::sleep_for(100ms)) {
