@@ -52,12 +52,13 @@ std::optional<std::string> gerrorText(GError* error) {
 GObjectRef<GdkPixbuf> pixbufFromPng(std::string_view bytes, std::optional<std::string>& error) {
   auto loader = GObjectRef<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new_with_type("png", nullptr));
   GError* gerror = nullptr;
-  if (!loader ||
-      !gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()),
-                               bytes.size(), &gerror) ||
-      !gdk_pixbuf_loader_close(loader.get(), &gerror)) {
-    error = gerrorText(gerror);
-    if (!error) error = "imagem inválida";
+  const bool written =
+      loader && gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()),
+                                        bytes.size(), &gerror);
+  if (loader && !written) gdk_pixbuf_loader_close(loader.get(), nullptr);
+  if (!written || !gdk_pixbuf_loader_close(loader.get(), &gerror)) {
+    const auto detail = gerrorText(gerror);
+    error = "imagem inválida" + (detail ? ": " + *detail : std::string());
     return {};
   }
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
@@ -189,6 +190,9 @@ void HostApp::createMain() {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, traceEnabled());
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+#ifndef NDEBUG
+  webkit_settings_set_enable_developer_extras(settings, TRUE);
+#endif
   mainView_ =
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_.get(),
                                    "user-content-manager", content, "settings", settings, nullptr));
@@ -208,6 +212,16 @@ void HostApp::createMain() {
   g_signal_connect(mainView_, "decide-policy", G_CALLBACK(&HostApp::onDecidePolicy), this);
   g_signal_connect(mainView_, "create", G_CALLBACK(&HostApp::onCreate), this);
   g_signal_connect(mainView_, "button-press-event", G_CALLBACK(&HostApp::onButtonPress), this);
+#ifdef NDEBUG
+  // Only text fields keep WebKit's menu (cut, copy, paste); "Reload" and "Back" would break
+  // the interface. Development builds keep it for the inspector.
+  g_signal_connect(mainView_, "context-menu",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*,
+                                  WebKitHitTestResult* hit, gpointer) -> gboolean {
+                     return !webkit_hit_test_result_context_is_editable(hit);
+                   }),
+                   nullptr);
+#endif
   g_signal_connect(main_, "window-state-event", G_CALLBACK(&HostApp::onWindowState), this);
   g_signal_connect(main_, "configure-event", G_CALLBACK(&HostApp::onConfigure), this);
   g_signal_connect(main_, "map", G_CALLBACK(traceMapped), const_cast<char*>("main shown"));
