@@ -141,10 +141,10 @@ void answer(PlatformContext& ctx, const httplib::Request& req, httplib::Response
 }  // namespace
 
 PlatformApi::PlatformApi(Database& db, const ServerOptions& options)
-    : context_(std::make_unique<PlatformContext>(PlatformContext{
+    : context_(std::make_unique<PlatformContext>(
           db, options, Mailer(options.smtp),
           TokenLifetimes{options.accessTokenSeconds, options.refreshTokenSeconds,
-                         options.refreshGraceSeconds}})) {}
+                         options.refreshGraceSeconds})) {}
 
 PlatformApi::~PlatformApi() = default;
 

@@ -89,14 +89,30 @@ ApiReply thesis(PlatformContext& ctx, const ApiCall& call, const Authenticated& 
 }
 
 ApiReply syncState(PlatformContext& ctx) {
-  nlohmann::json state{{"theses", nlohmann::json::object()}, {"kv", nlohmann::json::object()}};
+  std::string body;
   ctx.db.transact([&](SqlSession& s) {
-    for (const auto& [id, revision] : records::stamps(s, RecordKind::thesis))
-      state["theses"][id] = std::to_string(revision);
-    for (const auto& [key, revision] : records::stamps(s, RecordKind::kv))
-      state["kv"][key] = std::to_string(revision);
+    // Read before the stamps: a state built here is never older than its revision.
+    const auto revision = records::currentRevision(s);
+    {
+      std::lock_guard lock(ctx.syncCache.mutex);
+      if (ctx.syncCache.revision == revision) {
+        body = ctx.syncCache.body;
+        return;
+      }
+    }
+    nlohmann::json state{{"theses", nlohmann::json::object()}, {"kv", nlohmann::json::object()}};
+    for (const auto& [id, stamp] : records::stamps(s, RecordKind::thesis))
+      state["theses"][id] = std::to_string(stamp);
+    for (const auto& [key, stamp] : records::stamps(s, RecordKind::kv))
+      state["kv"][key] = std::to_string(stamp);
+    body = state.dump();
+    std::lock_guard lock(ctx.syncCache.mutex);
+    if (revision > ctx.syncCache.revision) {
+      ctx.syncCache.revision = revision;
+      ctx.syncCache.body = body;
+    }
   });
-  return jsonReply(200, state);
+  return ApiReply{200, std::move(body), "application/json", {}};
 }
 
 }  // namespace

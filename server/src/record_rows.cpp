@@ -73,6 +73,10 @@ std::vector<StoredRecord> all(SqlSession& s, RecordKind kind) {
   return out;
 }
 
+std::int64_t currentRevision(SqlSession& s) {
+  return s.queryOne("SELECT value FROM counters WHERE name = 'revision'")->integer(0);
+}
+
 std::vector<std::pair<std::string, std::int64_t>> stamps(SqlSession& s, RecordKind kind) {
   const auto n = names(kind);
   std::vector<std::pair<std::string, std::int64_t>> out;
@@ -104,6 +108,7 @@ bool remove(SqlSession& s, RecordKind kind, const std::string& item, const Autho
   const auto previous = current(s, kind, item);
   if (!previous) return false;
   archive(s, kind, item, *previous, author, now, true, keep);
+  nextRevision(s);  // a cached sync state must not outlive the deleted record
   const auto n = names(kind);
   s.execute(std::string("DELETE FROM ") + n.table + " WHERE " + n.key + " = ?", {item});
   return true;

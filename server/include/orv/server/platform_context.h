@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <cstdint>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -18,11 +19,20 @@
 
 namespace orv::server {
 
+// The last sync state built, valid while the global revision counter has not moved (every
+// write and every delete moves it). Only a shortcut: the database stays the truth.
+struct SyncStateCache {
+  std::mutex mutex;
+  std::int64_t revision = -1;
+  std::string body;
+};
+
 struct PlatformContext {
   Database& db;
   const ServerOptions& options;
   Mailer mailer;
   TokenLifetimes life;
+  SyncStateCache syncCache;
 
   std::int64_t now() const;
   std::string nowIso() const;

@@ -42,6 +42,8 @@ struct StoredBlob {
 namespace records {
 std::optional<StoredRecord> get(SqlSession& s, RecordKind kind, const std::string& item);
 std::vector<StoredRecord> all(SqlSession& s, RecordKind kind);
+// The global revision counter: it moves on every write and every delete.
+std::int64_t currentRevision(SqlSession& s);
 // Stamps only (the sync state); bodies are not read.
 std::vector<std::pair<std::string, std::int64_t>> stamps(SqlSession& s, RecordKind kind);
 // Writes a new version; the one it replaces goes to history (at most keep versions per item).
