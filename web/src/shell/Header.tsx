@@ -6,6 +6,7 @@ import { MarketStrip } from './MarketStrip';
 import { sessionStore } from './sessionStore';
 import { shellActions, shellStore } from './shellStore';
 import { WindowControls } from './WindowControls';
+import { UserMenu } from './auth/UserMenu';
 
 function ModeMenu() {
   const user = useStore(sessionStore, (s) => s.user);
@@ -85,7 +86,9 @@ export function Header() {
       <MarketStrip />
       <div className="header-right">
         <ThemeSwitch />
-        <div className="user-menu-slot" />
+        <div className="user-menu-slot">
+          <UserMenu />
+        </div>
         {isDesktopHost() && <WindowControls />}
       </div>
     </header>

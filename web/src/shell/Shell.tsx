@@ -2,6 +2,7 @@ import { useEffect, useState } from 'react';
 import { hasPermission } from '../common/permissions';
 import { invokeHost, isDesktopHost } from '../common/host';
 import { useStore } from '../common/store';
+import { EntryGate } from './auth/EntryGate';
 import { Footer } from './Footer';
 import { Header } from './Header';
 import { ModeLine } from './ModeLines';
@@ -89,6 +90,7 @@ export function Shell() {
       <Header />
       {body}
       <Footer version={version} status={status} />
+      <EntryGate />
     </div>
   );
 }
