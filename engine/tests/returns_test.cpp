@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "orv/engine/returns/scenario_result.h"
+#include "orv/engine/round.h"
+#include "orv/engine/statement/cash_flow_statement.h"
+#include "orv/engine/statement/equity_returns.h"
+#include "test_support.h"
+
+using namespace orv::engine;
+using orv::engine::testing::scenarioData;
+using json = nlohmann::json;
+
+namespace {
+
+// Land 1 M (equity), one warehouse of 4 M built over months 1..10, rent 60 k/month from 10,
+// CRI 3 M released at month 0 at 12 % a.a. (0.95 % a month), 12 months of grace, 60 to repay.
+json simpleDeal() {
+  return json::parse(R"({
+    "terreno": {"valor": 1000000},
+    "obras": {"soft_costs": [], "galpoes": [{"id": "g", "nome": "G", "abl_m2": 2000, "custo_total": 4000000,
+      "prazo_meses": 10, "aluguel_m2_mes": 30, "pagamento_inicio_mes": 10, "prazo_contrato_meses": 120}]},
+    "cri": {"volume_bruto": 3000000, "indexacao": {"indexer": "ipca", "mode": "manual", "manual_rate": 12},
+            "carencia_meses": 12, "duration_meses": 60},
+    "equity": {"exit_cap_rate": 8, "take_out_mes": 24}
+  })");
+}
+
+ScenarioResult run(const json& data) { return runScenario(scenarioData(data), nullptr); }
+
+}  // namespace
+
+TEST(EquityNeeds, CarryOfTheGraceAndOfTheMismatch) {
+  const auto r = run(simpleDeal());
+  EXPECT_EQ(r.eqc.propCriFrac, 0.75);
+  EXPECT_EQ(r.eqc.costsCRI, 3000000.0);
+  EXPECT_EQ(r.eqc.obraEnd, 10);
+  // Months 1..9 pay 28,500 of interest with no rent; from 13 the SAC instalment exceeds the rent.
+  EXPECT_EQ(r.eqc.carregoCarencia, 256500.0);
+  EXPECT_EQ(r.eqc.carregoDesc, 190650.0);
+  EXPECT_EQ(r.eqc.equityNecPrefund, 2000000.0);
+  EXPECT_EQ(r.eqc.equityNec, 2447150.0);
+  EXPECT_EQ(r.eqc.ltc, 60.0);
+  EXPECT_EQ(r.eqc.valorAtivo, 9000000.0);
+  EXPECT_EQ(r.eqc.ltv, round2(3000000.0 / 9000000.0 * 100));
+  EXPECT_EQ(r.breakEvenMes, 10);  // the first rent covers the grace interest
+  EXPECT_EQ(r.criLifeDscrMin, round2(60000.0 / 78500.0));
+}
+
+TEST(EquityReturns, SaleCashAndSponsorReturnOfTheSimpleDeal) {
+  const auto r = run(simpleDeal());
+  ASSERT_TRUE(r.flux.ok);
+  EXPECT_EQ(r.flux.valorSaida, 9000000.0);
+  EXPECT_EQ(r.flux.saldoSaida, 2400000.0);
+  const auto st = cashFlowStatement(r, "equity");
+  EXPECT_EQ(st.horizon, 24);
+  EXPECT_EQ(st.at("aporte", 0), 2447150.0);  // calls and the whole carry up front
+  const auto er = equityReturns(r, st);
+  EXPECT_EQ(er.to, 24);
+  EXPECT_EQ(er.caixa, 6694500.0);
+  EXPECT_EQ(er.moicSponsor, 2.74);
+  EXPECT_EQ(er.tirSponsor, round2((std::sqrt(6694500.0 / 2447150.0) - 1) * 100));
+  EXPECT_EQ(er.tirSponsorM0, er.tirSponsor);
+  EXPECT_EQ(er.tirEquity, er.tirSponsor);  // no swap partners
+  EXPECT_EQ(st.totals.at("acum"), er.caixa);
+}
+
+TEST(EquityNeeds, DeferredGraceInterestIsPaidAtTheSale) {
+  auto data = simpleDeal();
+  data["equity"]["take_out_mes"] = 8;
+  data["cri"]["juros_carencia_take_out"] = true;
+  const auto r = run(data);
+  EXPECT_EQ(r.eqc.jurosDiferido, 228000.0);
+  EXPECT_EQ(r.eqc.carregoEquity, 0.0);
+  EXPECT_EQ(r.eqc.equityNec, 2000000.0);
+  ASSERT_TRUE(r.flux.ok);
+  for (int t = 1; t <= 8; ++t) EXPECT_EQ(r.flux.fluxo[t].opCF, 0.0) << t;
+  EXPECT_EQ(r.flux.fluxo[8].exit, 9000000.0 - 3000000.0 - 228000.0);
+  const auto st = cashFlowStatement(r, "equity");
+  for (int t = 1; t <= 8; ++t) EXPECT_EQ(st.at("juros", t), 0.0) << t;
+  EXPECT_EQ(st.at("jurosDiferido", 8), -228000.0);
+}
+
+TEST(EquityNeeds, CoverageOfTheCostsByTheCri) {
+  // No volume: CRI-only costs still count as financed and the structure shows the gap.
+  auto noVolume = simpleDeal();
+  noVolume["cri"].erase("volume_bruto");
+  noVolume["obras"]["fonte_financiamento"] = "cri";
+  auto r = run(noVolume);
+  EXPECT_EQ(r.eqc.propCriFrac, 0.0);
+  EXPECT_EQ(r.eqc.costsCRI, 4000000.0);
+  EXPECT_EQ(r.eqc.reservaParada, 0.0);
+  EXPECT_EQ(r.eqc.carregoTotal, 0.0);
+  EXPECT_EQ(r.eqc.equityNec, 1000000.0);
+  EXPECT_EQ(r.eqc.criUso.diferenca, -4000000.0);
+
+  // More net CRI than costs: everything proportional is covered, the excess is left over.
+  auto excess = simpleDeal();
+  excess["cri"]["volume_bruto"] = 6000000;
+  excess["cri"]["indexacao"]["manual_rate"] = 0;
+  excess["cri"]["duration_meses"] = 600;
+  excess["terreno"]["fonte_financiamento"] = "proporcional";
+  r = run(excess);
+  EXPECT_EQ(r.eqc.propCriFrac, 1.0);
+  EXPECT_EQ(r.eqc.criUso.diferenca, 1000000.0);
+  // A CRI covering everything leaves no equity to invest: no valid flow.
+  EXPECT_LE(r.eqc.equityNec, 0.0);
+  EXPECT_FALSE(r.flux.ok);
+  EXPECT_FALSE(r.wf.ok);
+  const auto er = equityReturns(r, cashFlowStatement(r, "equity"));
+  EXPECT_EQ(er.tirEquity, std::nullopt);
+  EXPECT_EQ(er.moicSponsor, std::nullopt);
+}
+
+TEST(ScenarioResult, YearlyNoiAndLeaseYears) {
+  const auto r = run(simpleDeal());
+  // Life = grace + amortisation = 72 months; the lease runs 10..129.
+  EXPECT_EQ(r.criLife.chartData.size(), 130u);
+  ASSERT_EQ(r.capPorAno.size(), 11u);
+  EXPECT_EQ(r.capPorAno[0].noi, 180000.0);  // months 10, 11, 12
+  EXPECT_EQ(r.capPorAno[0].cap, round2(180000.0 / 5000000.0 * 100));
+  ASSERT_EQ(r.rendaContratoPorAno.size(), 10u);
+  EXPECT_EQ(r.rendaContratoPorAno[0].noi, 720000.0);
+}

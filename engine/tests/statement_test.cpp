@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "orv/engine/dispatch.h"
+#include "orv/engine/returns/scenario_result.h"
+#include "orv/engine/statement/cash_flow_statement.h"
+#include "orv/engine/statement/equity_returns.h"
+#include "test_support.h"
+
+using namespace orv::engine;
+using orv::engine::testing::expectAllFinite;
+using orv::engine::testing::loadFixture;
+using json = nlohmann::json;
+
+namespace {
+
+json thesisAnswer(const std::string& fixture) {
+  const auto answer = call("thesis", loadFixture(fixture).dump());
+  EXPECT_TRUE(answer.ok) << answer.json.substr(0, 200);
+  return json::parse(answer.json);
+}
+
+}  // namespace
+
+// Invariants every realistic thesis must keep, in every scenario and both views.
+TEST(Statement, FixturesReconcile) {
+  for (const char* fixture : {"bts_cri.json", "condominio_permuta.json", "retrofit.json"}) {
+    const auto answer = thesisAnswer(fixture);
+    for (const auto& s : answer.at("scenarios")) {
+      const auto& r = s.at("result");
+      SCOPED_TRACE(std::string(fixture) + " " + s.at("nome").get<std::string>());
+      expectAllFinite(r);
+      EXPECT_TRUE(r.at("flux").at("ok").get<bool>());
+      const auto& st = r.at("statement").at("equity");
+      std::vector<std::string> resultado;
+      for (const auto& c : st.at("cols"))
+        if (c.at("group") == "resultado") resultado.push_back(c.at("key"));
+      double acum = 0.0;
+      for (const auto& row : st.at("rows")) {
+        double sum = 0.0;
+        for (const auto& [key, v] : row.at("v").items()) {
+          if (std::find(resultado.begin(), resultado.end(), key) == resultado.end()) sum += v.get<double>();
+        }
+        EXPECT_NEAR(sum, row.at("v").at("caixa").get<double>(), 0.006) << "month " << row.at("mes");
+        acum += row.at("v").at("caixa").get<double>();
+        EXPECT_NEAR(acum, row.at("v").at("acum").get<double>(), 0.01);
+      }
+      const auto& er = r.at("equityReturns");
+      const int to = er.at("to");
+      EXPECT_EQ(st.at("rows")[static_cast<size_t>(to)].at("v").at("acum"), er.at("caixa"));
+      if (to == st.at("horizon").get<int>()) {
+        EXPECT_EQ(st.at("totals").at("acum"), er.at("caixa"));
+      }
+      EXPECT_FALSE(er.at("tirEquity").is_null());
+      EXPECT_FALSE(er.at("tirSponsor").is_null());
+      // The cri view's operating cash is NOI less the service, every month.
+      for (const auto& row : r.at("statement").at("cri").at("rows")) {
+        const auto& v = row.at("v");
+        EXPECT_NEAR(v.at("caixaOp").get<double>(), v.at("noi").get<double>() + v.at("servico").get<double>(), 0.006);
+      }
+    }
+  }
+}
+
+// Before the answer is written (where a stray NaN would silently become null).
+TEST(Statement, NoNonFiniteNumberInAnyResult) {
+  for (const char* fixture : {"bts_cri.json", "condominio_permuta.json", "retrofit.json"}) {
+    const auto f = loadFixture(fixture);
+    const auto property = readProperty(f.at("property"));
+    const auto macro = readMacro(f.at("macro"));
+    std::vector<json> datas{f.at("tese").at("data")};
+    for (const auto& c : f.at("tese").at("cenarios")) datas.push_back(c.at("data"));
+    // A bare scenario and one without any macro exercise the empty paths too.
+    datas.push_back(json::object());
+    for (const auto& data : datas) {
+      for (const MacroSnapshot* m : {&macro, static_cast<const MacroSnapshot*>(nullptr)}) {
+        const auto r = runScenario(normalizeScenario(data, property), m);
+        const auto eq = cashFlowStatement(r, "equity");
+        json j = r;
+        j["equity"] = eq;
+        j["cri"] = cashFlowStatement(r, "cri");
+        j["returns"] = equityReturns(r, eq);
+        SCOPED_TRACE(fixture);
+        expectAllFinite(j);
+      }
+    }
+  }
+}
+
+TEST(Statement, SoftCostsWithTheSameNameBothCount) {
+  const auto answer = thesisAnswer("condominio_permuta.json");
+  const auto& st = answer.at("scenarios")[0].at("result").at("statement").at("equity");
+  const auto& totals = st.at("totals");
+  const std::string a = "soft:5f0d3c1a-0000-4000-8000-00000000000a";
+  const std::string b = "soft:5f0d3c1a-0000-4000-8000-00000000000b";
+  ASSERT_TRUE(totals.contains(a) && totals.contains(b));
+  // 0.5 % of the 130.1 M construction and a fixed 350 k, both named "Novo custo".
+  EXPECT_NEAR(totals.at(a).get<double>(), -650500.0, 0.02);
+  EXPECT_NEAR(totals.at(b).get<double>(), -350000.0, 0.02);
+  int novo = 0;
+  for (const auto& c : st.at("cols")) novo += c.at("label").get<std::string>().rfind("Novo custo", 0) == 0;
+  EXPECT_EQ(novo, 2);
+}
+
+TEST(Statement, HybridSplitLaterPartnerAndLandSwapInKind) {
+  const auto answer = thesisAnswer("condominio_permuta.json");
+  const auto& r = answer.at("scenarios")[0].at("result");
+  const auto& st = r.at("statement").at("equity");
+  // Gerenciamento is 60 % CRI: its two columns split every month's amount 60/40.
+  for (const auto& row : st.at("rows")) {
+    const double cri = row.at("v").at("soft:sc-ger:cri"), eq = row.at("v").at("soft:sc-ger:eq");
+    if (cri != 0.0) {
+      EXPECT_NEAR(cri / (cri + eq), 0.6, 0.0001);
+    }
+  }
+  // The land swap partner takes half at the take-out (42) and half a year later.
+  EXPECT_EQ(st.at("horizon"), 54);
+  const auto& last = st.at("rows")[54].at("v");
+  for (const auto& [key, v] : last.items()) {
+    const bool partnerLine = key.rfind("perm", 0) == 0 && key != "permuta";
+    if (!partnerLine && key != "caixa" && key != "entradas" && key != "saidas" && key != "acum") {
+      EXPECT_EQ(v.get<double>(), 0.0) << key;
+    }
+  }
+  EXPECT_LT(last.at("permPay:emp:c-trevisan").get<double>(), 0.0);
+  EXPECT_GT(last.at("permRes:emp:c-trevisan").get<double>(), 0.0);
+  EXPECT_LT(st.at("rows")[42].at("v").at("permRes:emp:c-trevisan").get<double>(), 0.0);
+  // In kind the land swap shows only in the cri view, at the first land month.
+  const double landSwap = r.at("cc").at("permutaTerreno");
+  EXPECT_EQ(r.at("statement").at("cri").at("rows")[0].at("v").at("permuta").get<double>() >= landSwap, true);
+  EXPECT_LT(st.at("rows")[0].at("v").at("permuta").get<double>(), landSwap);
+}
