@@ -1,9 +1,12 @@
 import { useEffect, useState } from 'react';
 import { HOST_RESIZED_EVENT, invokeHost } from '../common/host';
+import { installWindowDrag } from './windowDrag';
 
 /** Minimise, maximise/restore and close, drawn by the page because the window has no frame. */
 export function WindowControls() {
   const [maximized, setMaximized] = useState(false);
+
+  useEffect(() => installWindowDrag(document), []);
 
   useEffect(() => {
     let alive = true;
