@@ -43,7 +43,7 @@ std::string monthlySeries(const std::function<double(int)>& valueOf) {
 
 std::string sgsPath(int code) { return "/dados/serie/bcdata.sgs." + std::to_string(code) + "/dados"; }
 
-struct MacroFixture : ::testing::Test {
+struct CalcMacro : ::testing::Test {
   FakeUpstream upstream;
   TempDir dir;
   ManualClock clock;
@@ -95,7 +95,7 @@ struct MacroFixture : ::testing::Test {
   }
 };
 
-TEST_F(MacroFixture, CalcSnapshotGivesFractionsWithPreviousMonth) {
+TEST_F(CalcMacro, SnapshotGivesFractionsWithPreviousMonth) {
   serveOfficialSeries();
   ServedCalc calc(settings());
   const auto res = calc.get("/api/macro/current");
@@ -130,7 +130,7 @@ TEST_F(MacroFixture, CalcSnapshotGivesFractionsWithPreviousMonth) {
   EXPECT_EQ(s["ntn_b_maturity"], "2035-05-15");
 }
 
-TEST_F(MacroFixture, CalcHistoryCoversFiveYearsOldestFirst) {
+TEST_F(CalcMacro, HistoryCoversFiveYearsOldestFirst) {
   serveOfficialSeries();
   ServedCalc calc(settings());
   const auto res = calc.get("/api/macro/history/igpdi");
@@ -158,7 +158,7 @@ TEST_F(MacroFixture, CalcHistoryCoversFiveYearsOldestFirst) {
   EXPECT_EQ(unknown->status, 404);
 }
 
-TEST_F(MacroFixture, CalcForceRefreshAsksUpstreamAtMostOncePerMinute) {
+TEST_F(CalcMacro, ForceRefreshAsksUpstreamAtMostOncePerMinute) {
   serveOfficialSeries();
   ServedCalc calc(settings());
   const std::string ipca = sgsPath(433);
@@ -179,7 +179,7 @@ TEST_F(MacroFixture, CalcForceRefreshAsksUpstreamAtMostOncePerMinute) {
   EXPECT_EQ(upstream.hits(ipca), 2);
 }
 
-TEST_F(MacroFixture, CalcWithoutAnyDataAnswers503InPlainText) {
+TEST_F(CalcMacro, WithoutAnyDataAnswers503InPlainText) {
   CalcSettings s = settings();
   s.sgsUrl = testing::closedUrl() + "{code}";
   s.anbimaUrl = testing::closedUrl() + "{yymmdd}";
@@ -196,7 +196,7 @@ TEST_F(MacroFixture, CalcWithoutAnyDataAnswers503InPlainText) {
   EXPECT_EQ(json::parse(history->body)["points"].size(), 0u);
 }
 
-TEST_F(MacroFixture, CalcImportedValuesAreServedOfflineAfterRestart) {
+TEST_F(CalcMacro, ImportedValuesAreServedOfflineAfterRestart) {
   // Comma decimals and ';' as a spreadsheet in pt-BR saves them.
   std::string csv = "codigo;data;valor;vencimento\n";
   for (int m = monthIndex({2024, 1, 1}); m <= monthIndex({2024, 12, 1}); ++m)
