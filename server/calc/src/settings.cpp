@@ -131,4 +131,20 @@ LoadedSettings loadCalcSettingsFile(const std::filesystem::path& file, CalcSetti
   return {std::move(s), {}};
 }
 
+LoadedSettings parseCalcArgs(const std::vector<std::string>& args) {
+  std::filesystem::path dataDir = "var";
+  std::filesystem::path config;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--data-dir" && i + 1 < args.size()) dataDir = args[++i];
+    else if (a.rfind("--data-dir=", 0) == 0) dataDir = a.substr(11);
+    else if (a == "--calc-config" && i + 1 < args.size()) config = args[++i];
+    else if (a.rfind("--calc-config=", 0) == 0) config = a.substr(14);
+  }
+  CalcSettings base = defaultCalcSettings();
+  base.dataDir = dataDir;
+  if (config.empty()) return {std::move(base), {}};
+  return loadCalcSettingsFile(config, std::move(base));
+}
+
 }  // namespace orv::calc

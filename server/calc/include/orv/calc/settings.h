@@ -99,4 +99,8 @@ struct LoadedSettings {
 // Reads a JSON settings file over the defaults (keys as in docs/calc-service.md).
 LoadedSettings loadCalcSettingsFile(const std::filesystem::path& file, CalcSettings base);
 
+// The service's settings from orv-server's command line: "--data-dir DIR" (shared with the
+// server) and "--calc-config FILE"; other arguments are left to the server.
+LoadedSettings parseCalcArgs(const std::vector<std::string>& args);
+
 }  // namespace orv::calc
