@@ -21,8 +21,9 @@ export function freePort() {
 export async function startServer({ extraArgs = [] } = {}) {
   const port = await freePort();
   const dataDir = mkdtempSync(join(tmpdir(), 'orv-e2e-'));
+  // ORV_SERVER_BIN points at another build directory's server.
   const child = spawn(
-    join(repo, 'build/bin/orv-server'),
+    process.env.ORV_SERVER_BIN ?? join(repo, 'build/bin/orv-server'),
     ['--port', String(port), '--data-dir', dataDir, '--web-dir', join(repo, 'web/dist'), ...extraArgs],
     { stdio: ['ignore', 'pipe', 'pipe'] },
   );
