@@ -1,0 +1,60 @@
+// The WebAssembly build must answer exactly what the native build answers, byte for byte.
+// usage: node wasm_parity.mjs <orv_engine.mjs> <orv-calc>
+import { spawnSync } from 'node:child_process';
+import { readFileSync, readdirSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const [modulePath, calcPath] = process.argv.slice(2);
+if (!modulePath || !calcPath) {
+  console.error('uso: node wasm_parity.mjs <orv_engine.mjs> <orv-calc>');
+  process.exit(2);
+}
+
+globalThis.window = globalThis;
+const { default: createOrvEngine } = await import(pathToFileURL(resolve(modulePath)).href);
+const engine = await createOrvEngine();
+
+const fixtures = join(dirname(fileURLToPath(import.meta.url)), 'fixtures');
+const requests = [];
+for (const file of readdirSync(fixtures).filter((f) => f.endsWith('.json')).sort()) {
+  const fixture = JSON.parse(readFileSync(join(fixtures, file), 'utf8'));
+  requests.push([`${file} thesis`, 'thesis', fixture]);
+  requests.push([
+    `${file} scenario sem macro`,
+    'scenario',
+    { data: fixture.tese.data, property: fixture.property, macro: null },
+  ]);
+}
+const annuity = (n, rate) => [-1000, ...Array.from({ length: n }, () => (1000 * rate) / (1 - (1 + rate) ** -n))];
+const late = annuity(399, 0.01);
+late[340] -= 400;
+late[399] += 200;
+requests.push(
+  ['irr 360', 'irr', { flows: annuity(360, 0.0075) }],
+  ['irr 400 mixed', 'irr', { flows: late }],
+  ['irr nulo', 'irr', { flows: [-100, 0, 0] }],
+  ['index-rate', 'index-rate', { spec: { indexer: 'igpm', mode: 'atualizando', spread: 3.1 }, macro: { igpm: 0.0381 } }],
+  ['monthly-pct', 'monthly-pct', { annual: 13.65 }],
+  ['s-curve', 's-curve', { n: 23 }],
+  ['erro', 'scenario', { data: 1 }],
+);
+
+let failures = 0;
+for (const [label, name, request] of requests) {
+  const text = JSON.stringify(request);
+  const wasm = engine.call(name, text);
+  const native = spawnSync(calcPath, [name], { input: text, encoding: 'utf8', maxBuffer: 1 << 28 });
+  const nativeText = native.stdout.replace(/\n$/, '');
+  if (wasm !== nativeText) {
+    failures += 1;
+    let i = 0;
+    while (i < wasm.length && wasm[i] === nativeText[i]) i += 1;
+    console.error(`DIFERENTE ${label}: primeiro desvio no caractere ${i}`);
+    console.error(`  wasm:   …${wasm.slice(Math.max(0, i - 60), i + 60)}`);
+    console.error(`  nativo: …${nativeText.slice(Math.max(0, i - 60), i + 60)}`);
+  } else {
+    console.log(`igual ${label} (${wasm.length} bytes)`);
+  }
+}
+process.exit(failures === 0 ? 0 : 1);
