@@ -137,6 +137,27 @@ describe('the local database and its fallback', () => {
     await expect(db.kvWrite('theses', [])).rejects.toThrow('IndexedDB indisponível');
   });
 
+  it('a failed open fails every call once and for all, and the documents fall back', async () => {
+    let opens = 0;
+    const failing = {
+      open: () => {
+        opens += 1;
+        const request = {} as IDBOpenDBRequest & { onerror: (() => void) | null };
+        Object.defineProperty(request, 'error', { value: null });
+        setTimeout(() => request.onerror?.(), 0);
+        return request;
+      },
+    } as unknown as IDBFactory;
+    const db = createLocalDb(() => failing);
+    await expect(db.kvRead('theses')).rejects.toThrow('Falha ao abrir IndexedDB (orv-kv)');
+    await expect(db.kvWrite('session', {})).rejects.toThrow('Falha ao abrir IndexedDB (orv-kv)');
+    expect(opens).toBe(1);
+
+    const tabs = createTabsMirror({ db, storage: memoryStorage({ 'orv.equity.session.v1': '{"tabs":"x"}' }) });
+    expect(await tabs.hydrateLocal()).toBeNull();
+    expect(tabs.usingFallback()).toBe(true);
+  });
+
   it('tries the stripped tabs when the full ones do not fit, then gives up silently', async () => {
     const writes: string[] = [];
     const storage = {
