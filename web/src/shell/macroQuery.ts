@@ -1,5 +1,5 @@
 import { useQuery, type QueryClient } from '@tanstack/react-query';
-import { calcApi, type MacroSnapshot } from '../storage/calcApi';
+import { calcApi, type HistorySeries, type MacroSnapshot } from '../storage/calcApi';
 import { snapshotLacksCore } from './marketIndicators';
 
 export const MACRO_QUERY_KEY = ['macro', 'current'] as const;
@@ -26,4 +26,14 @@ export function useMacroSnapshot(client: QueryClient) {
     refetchInterval: (query) =>
       snapshotLacksCore(query.state.data) ? EMPTY_SNAPSHOT_RETRY_MS : false,
   });
+}
+
+/** One series' five-year history; shared by every dialog that shows it. */
+export function macroHistoryQueryOptions(series: HistorySeries) {
+  return {
+    queryKey: ['macro', 'history', series] as const,
+    queryFn: () => calcApi.macroHistory(series),
+    staleTime: SIX_HOURS,
+    refetchOnWindowFocus: false,
+  };
 }

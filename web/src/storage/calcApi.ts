@@ -22,6 +22,54 @@ export interface MacroSnapshot {
   ntn_b_maturity?: string | null;
 }
 
+export type HistorySeries = 'ipca' | 'igpm' | 'igpdi' | 'incc' | 'inpc' | 'cdi' | 'selic' | 'tr';
+
+export interface MacroHistoryPoint {
+  /** ISO date of the month. */
+  date: string;
+  /** The month's rate as a fraction. */
+  monthly: number | null;
+  accumulated_12m: number | null;
+}
+
+/** Five years of one series, oldest first. */
+export interface MacroHistory {
+  label?: string | null;
+  source?: string | null;
+  points: MacroHistoryPoint[];
+}
+
+export interface NewsItem {
+  id: string;
+  title: string;
+  url: string;
+  editoria: string;
+  image?: string;
+  summary?: string;
+  source: string;
+  published_at?: string;
+}
+
+/** Newest first. */
+export interface NewsFeed {
+  items: NewsItem[];
+  fetched_at: string | null;
+  sources_failed?: string[];
+}
+
+export interface MarketQuote {
+  symbol: string;
+  label: string;
+  kind: string;
+  price: number;
+  /** The day's change in percent. */
+  change_pct: number | null;
+}
+
+export interface MarketData {
+  quotes: MarketQuote[];
+}
+
 export class CalcServiceError extends Error {
   constructor(
     readonly status: number,
@@ -47,4 +95,8 @@ async function getJson<T>(path: string, forceRefresh: boolean): Promise<T> {
 
 export const calcApi = {
   macroCurrent: (forceRefresh = false) => getJson<MacroSnapshot>('/macro/current', forceRefresh),
+  macroHistory: (series: HistorySeries, forceRefresh = false) =>
+    getJson<MacroHistory>(`/macro/history/${encodeURIComponent(series)}`, forceRefresh),
+  homeNews: (forceRefresh = false) => getJson<NewsFeed>('/home/news', forceRefresh),
+  homeMarket: (forceRefresh = false) => getJson<MarketData>('/home/market', forceRefresh),
 };
