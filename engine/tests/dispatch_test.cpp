@@ -14,7 +14,6 @@ TEST(DispatchCalls, AnswerTheirDocumentedShapes) {
     const char* request;
     const char* answer;
   } cases[] = {
-      {"irr", R"({"flows": [-100, 110]})", R"({"annual":213.84,"monthly":0.09999999999999998,"multiple":1.1})"},
       {"irr", R"({"flows": [-100, 0, 0]})", R"({"annual":null,"monthly":null,"multiple":0.0})"},
       {"index-rate", R"({"spec": {"indexer": "cdi", "mode": "atualizando", "spread": 1.5}, "macro": {"cdi": 0.1065}})",
        R"({"annual":12.15})"},
@@ -30,6 +29,13 @@ TEST(DispatchCalls, AnswerTheirDocumentedShapes) {
     EXPECT_TRUE(r.ok) << c.name << c.request;
     EXPECT_EQ(r.json, c.answer) << c.name << c.request;
   }
+}
+
+TEST(DispatchCalls, IrrAnswersTheThreeFigures) {
+  const auto r = json::parse(call("irr", R"({"flows": [-100, 110]})").json);
+  EXPECT_NEAR(r.at("monthly").get<double>(), 0.1, 1e-15);
+  EXPECT_EQ(r.at("annual"), 213.84);
+  EXPECT_EQ(r.at("multiple"), 1.1);
 }
 
 TEST(DispatchCalls, ScenarioAndThesisCarryEveryResultKey) {

@@ -25,6 +25,44 @@ int npvSign(const std::vector<double>& flows, size_t last, double r) {
   return (acc > 0.0) - (acc < 0.0);
 }
 
+// NPV and its derivative at r in one pass, scaled by a positive factor (see npvSign); only
+// their ratio is used, which the scaling leaves unchanged.
+void npvAndSlope(const std::vector<double>& flows, size_t last, double r, double& f, double& df) {
+  const double x = 1.0 + r;
+  f = 0.0;
+  df = 0.0;
+  if (x < 1.0) {
+    // P(x) = Σ flow[k] x^(last-k) = NPV · x^last;  NPV' / NPV = P'/P − last/x.
+    for (size_t k = 0; k <= last; ++k) {
+      df = df * x + f;
+      f = f * x + flows[k];
+    }
+    df = df - static_cast<double>(last) / x * f;
+  } else {
+    // Q(y) = Σ flow[k] y^k = NPV with y = 1/x;  dNPV/dr = −y² Q'(y).
+    const double y = 1.0 / x;
+    for (size_t k = last + 1; k-- > 0;) {
+      df = df * y + f;
+      f = f * y + flows[k];
+    }
+    df = -y * y * df;
+  }
+}
+
+// Flows with a single change of sign have exactly one rate in (−1, ∞) (Descartes' rule), so any
+// method that stays in the bracket finds the root the bisection would.
+bool singleSignChange(const std::vector<double>& flows) {
+  int changes = 0;
+  int previous = 0;
+  for (double v : flows) {
+    const int sign = (v > 0.0) - (v < 0.0);
+    if (sign == 0) continue;
+    if (previous != 0 && sign != previous) ++changes;
+    previous = sign;
+  }
+  return changes == 1;
+}
+
 }  // namespace
 
 std::optional<double> monthlyIrr(const std::vector<double>& flows) {
@@ -46,7 +84,34 @@ std::optional<double> monthlyIrr(const std::vector<double>& flows) {
     fb = npvSign(flows, last, b);
   }
   if (fa * fb > 0) return std::nullopt;
-  // Bisection; once the bracket stops moving (adjacent doubles) further steps change nothing.
+
+  if (singleSignChange(flows) && fa != 0 && fb != 0) {
+    // Newton steps kept inside the bracket, halving whenever a step would leave it.
+    double x = std::clamp(0.01, a, b);
+    for (int i = 0; i < 200; ++i) {
+      double f = 0.0, df = 0.0;
+      npvAndSlope(flows, last, x, f, df);
+      const int fx = (f > 0.0) - (f < 0.0);
+      if (fx == 0) return x;
+      if (fx == fa) {
+        a = x;
+      } else {
+        b = x;
+      }
+      double next = df != 0.0 ? x - f / df : a;
+      if (!(next > a && next < b)) next = (a + b) / 2.0;
+      if (next == x || next == a || next == b) break;
+      if (std::fabs(next - x) <= 1e-15 * std::max(1.0, std::fabs(x))) {
+        x = next;
+        break;
+      }
+      x = next;
+    }
+    return x;
+  }
+
+  // Several sign changes: plain bisection; once the bracket stops moving (adjacent doubles)
+  // further steps change nothing.
   for (int i = 0; i < 200; ++i) {
     const double mid = (a + b) / 2.0;
     const int fm = npvSign(flows, last, mid);
