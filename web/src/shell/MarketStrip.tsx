@@ -1,7 +1,8 @@
-import { Fragment } from 'react';
+import { Fragment, useCallback, useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { INDICATORS, indicatorView, type IndicatorDef } from './marketIndicators';
 import { useMacroSnapshot } from './macroQuery';
+import { HistoryDialog } from './history/HistoryDialog';
 
 interface Props {
   onOpenHistory?: (series: IndicatorDef['historySeries']) => void;
@@ -10,6 +11,10 @@ interface Props {
 export function MarketStrip({ onOpenHistory }: Props) {
   const client = useQueryClient();
   const { data } = useMacroSnapshot(client);
+  // Without a handler of its own the strip opens the history dialog itself.
+  const [history, setHistory] = useState<IndicatorDef['historySeries'] | null>(null);
+  const closeHistory = useCallback(() => setHistory(null), []);
+  const openHistory = onOpenHistory ?? setHistory;
   return (
     <div className="market-strip" aria-label="Indicadores de mercado">
       {INDICATORS.map((def) => {
@@ -22,7 +27,7 @@ export function MarketStrip({ onOpenHistory }: Props) {
               className={`market-item${def.key === 'ntn_b' ? ' market-item--accent' : ''}`}
               title={view.tooltip}
               data-indicator={def.key}
-              onClick={() => onOpenHistory?.(def.historySeries)}
+              onClick={() => openHistory(def.historySeries)}
             >
               <span className="market-label">{view.label}</span>
               <span className="market-value">{view.valueText}</span>
@@ -33,6 +38,7 @@ export function MarketStrip({ onOpenHistory }: Props) {
           </Fragment>
         );
       })}
+      {history && <HistoryDialog series={history} onClose={closeHistory} />}
     </div>
   );
 }
