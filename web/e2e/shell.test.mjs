@@ -41,7 +41,8 @@ test('the theme survives a reload and is applied before the bundle runs', async 
   const { page, problems } = await watchedPage(context, server.url);
   await page.goto(`${server.url}/`);
   assert.equal(await page.getAttribute('html', 'data-theme'), 'light');
-  await page.getByTitle('Mudar para tema escuro').click();
+  // The sign-in gate covers the header; the switch is still the shell's own.
+  await page.getByTitle('Mudar para tema escuro').dispatchEvent('click');
   assert.equal(await page.getAttribute('html', 'data-theme'), 'dark');
   assert.equal(await page.evaluate(() => localStorage.getItem('orv-theme')), 'dark');
 
@@ -52,12 +53,12 @@ test('the theme survives a reload and is applied before the bundle runs', async 
     });
   });
   await page.reload();
-  await page.getByTitle('Mudar para tema claro').waitFor();
+  await page.getByTitle('Mudar para tema claro').waitFor({ state: 'attached' });
   assert.equal(await page.evaluate(() => window.__themeAtParse), 'dark');
 
   await page.evaluate(() => localStorage.setItem('orv-theme', 'Dark'));
   await page.reload();
-  await page.getByTitle('Mudar para tema escuro').waitFor();
+  await page.getByTitle('Mudar para tema escuro').waitFor({ state: 'attached' });
   assert.equal(await page.getAttribute('html', 'data-theme'), 'light');
   assert.deepEqual(problems, []);
   await context.close();
