@@ -1,0 +1,8 @@
+// The Emscripten ES module built from engine/ (copied to src/generated/ by the build).
+declare module '*/generated/orv_engine.mjs' {
+  export interface OrvEngineInstance {
+    call(name: string, requestJson: string): string;
+  }
+  const createOrvEngine: (options?: Record<string, unknown>) => Promise<OrvEngineInstance>;
+  export default createOrvEngine;
+}

@@ -1,0 +1,393 @@
+// Requests and answers of the thesis engine (engine/, compiled to WebAssembly). Money in R$,
+// rates in percent, months counted from the closing (month 0). null = absent, never NaN.
+
+export type JsonObject = { [key: string]: unknown };
+
+export interface Indexacao {
+  indexer: string;
+  mode: 'atualizando' | 'travado' | 'manual' | string;
+  spread: number | null;
+  manual_rate: number | null;
+  locked_rate: number | null;
+}
+
+/** Current annual macro rates as fractions (0.045 = 4.5 % a.a.). */
+export type MacroSnapshot = Partial<Record<'ipca' | 'igpm' | 'igpdi' | 'incc' | 'inpc' | 'cdi' | 'selic' | 'tr', number | null>> &
+  JsonObject;
+
+/** The stored scenario assumptions (`TeseData`), read by the engine with every default applied. */
+export type TeseData = JsonObject;
+
+/** The property record, or its slim form. */
+export type PropertyInput =
+  | JsonObject
+  | { askingSalePrice?: number | null; landArea?: number | null; ownerName?: string | null; displayName?: string | null };
+
+export interface TeseInput {
+  id?: string;
+  data?: TeseData;
+  cenarios?: { id: string; nome: string; data: TeseData }[];
+  [key: string]: unknown;
+}
+
+export interface CostRow {
+  mes: number;
+  total: number;
+  acum: number;
+  terreno: number;
+  itbi: number;
+  obra: number;
+  softs: { id: string; nome: string; valor: number }[];
+  permTerreno: number;
+}
+
+export interface Permuta {
+  nome: string;
+  base: number;
+  indexacao: Indexacao | null;
+  inicioMes: number;
+  equity: boolean;
+  modo: string;
+  empresaId: string | null;
+  empresaNome: string | null;
+  srcId: string;
+  desembolso?: number[];
+}
+
+export interface CostSchedule {
+  terrenoValor: number;
+  itbi: number;
+  custoObra: number;
+  softTotal: number;
+  criVolume: number;
+  capexSoftBase: number;
+  capexObras: number;
+  acquisicaoRetrofit: number;
+  capexTotal: number;
+  permutaTerreno: number;
+  permutaSoft: number;
+  permutaObra: number;
+  capexCash: number;
+  prazo: number;
+  horizon: number;
+  chartData: CostRow[];
+  criOnlyAt: number[];
+  propAt: number[];
+  eqOnlyAt: number[];
+  fonteCriOnly: number;
+  fonteProp: number;
+  fonteEqOnly: number;
+  fonteItens: { nome: string; fonte: string; cash: number; criPct: number | null }[];
+  fontes: { terreno: string; itbi: string; obra: string; soft: Record<string, string> };
+  fontesCriPct: { terreno: number | null; itbi: number | null; obra: number | null; soft: Record<string, number | null> };
+  permutas: Permuta[];
+}
+
+export interface RentSummary {
+  ablGalpao: number;
+  ablPatio: number;
+  ablTotal: number;
+  aluguelGalpao: number | null;
+  aluguelPatio: number | null;
+  noiCalc: number;
+  noiMensal: number;
+  noiAnual: number;
+  aluguelAblTotal: number | null;
+  aluguelAblGalpao: number | null;
+}
+
+export interface PermutaCorrection {
+  chartData: { mes: number; mensal: number; acum: number; itens: { nome: string; valor: number }[] }[];
+  totalBase: number;
+  totalCorrecao: number;
+  hasIndexacao: boolean;
+}
+
+export interface CriParams {
+  volume: number | null;
+  indexacao: Indexacao;
+  indexacaoPos: Indexacao | null;
+  indexerAnnual: number | null;
+  nominalAnnual: number | null;
+  indexerMensal: number | null;
+  nominalMensal: number | null;
+  nominalAnnualPos: number | null;
+  nominalMensalPos: number | null;
+  temPosHabite: boolean;
+  habiteSeMes: number;
+  feePct: number | null;
+  feeValor: number | null;
+  duration: number | null;
+  durationTotal: number | null;
+  carencia: number | null;
+  prazoSac: number | null;
+  liberacaoModo: string;
+  periodicidade: string;
+  zerarNaVenda: boolean;
+  prePagPct: number | null;
+  dsraJurosMeses: number | null;
+  dsraJurosOrigem: string;
+  dsraIndexMensal: number | null;
+  pmtsExtrasN: number | null;
+  pmtsExtrasOrigem: string;
+  pmtsIndexMensal: number | null;
+  parkingEquityIndexMensal: number | null;
+  carregoDesc: boolean;
+  jurosCarenciaTakeOut: boolean;
+  criPrincipal: number;
+  [key: string]: unknown;
+}
+
+export interface DebtRow {
+  mes: number;
+  juros: number;
+  amort: number;
+  total: number;
+  acum: number;
+  saldo: number;
+  draw: number;
+}
+
+export interface DebtSchedule {
+  chartData: DebtRow[];
+  temCri: boolean;
+}
+
+export interface SerieRow {
+  mes: number;
+  noi: number;
+  ds: number;
+  saldo: number;
+  valorAtivo: number | null;
+}
+
+export interface YearNoi {
+  ano: number;
+  noi: number;
+  cap: number | null;
+}
+
+export interface UsoRow {
+  nome: string;
+  fonte?: string;
+  cri: number;
+  equity: number;
+  total: number;
+}
+
+export interface EquityNeeds {
+  exitCap: number | null;
+  noiAnual: number | null;
+  yocNoiMes: number;
+  yocNoiMesDefault: number;
+  valorAtivo: number | null;
+  devMargin: number | null;
+  yoc: number | null;
+  devSpread: number | null;
+  criLiquido: number;
+  costsCRI: number;
+  equityNec: number;
+  equityNecPrefund: number;
+  reservaJuros: number;
+  reservaCri: number;
+  reservaEquity: number;
+  reservaEquityPre: number;
+  reservaDescEquity: number;
+  reservaDsra: number;
+  reservaPmts: number;
+  reservaDesc: number;
+  reservaDescPot: number;
+  reservaParada: number;
+  reservaParadaCri: number;
+  reservaParadaEquity: number;
+  carregoTotal: number;
+  carregoCarencia: number;
+  carregoDesc: number;
+  carregoEquity: number;
+  jurosDiferido: number;
+  obraEnd: number;
+  takeOutE: number | null;
+  reservaParadaSaida: number;
+  reservaDsraSaida: number;
+  reservaPmtsSaida: number;
+  rendimentoReserva: number;
+  propCriFrac: number;
+  criUso: {
+    obras: UsoRow[];
+    reservas: UsoRow[];
+    subObras: { cri: number; equity: number; total: number };
+    subReservas: { cri: number; equity: number; total: number };
+    fee: number;
+    volume: number;
+    totalCri: number;
+    totalEquity: number;
+    total: number;
+    diferenca: number;
+    obraPctZerar: number | null;
+    terrenoPctZerar: number | null;
+  };
+  ltc: number | null;
+  ltcExcesso: number;
+  principalDivida: number;
+  ltv: number | null;
+  sponsorPct: number | null;
+  sponsorValor: number | null;
+  lpValor: number | null;
+}
+
+export interface EquityFlow {
+  ok: boolean;
+  fluxo: { mes: number; aporte: number; opCF: number; exit: number; net: number }[];
+  serie: SerieRow[];
+  tir: number | null;
+  moic: number | null;
+  dy: number | null;
+  investido: number;
+  valorSaida: number | null;
+  valMonth: number | null;
+  valMonthDefault: number | null;
+  noiValuationMensal: number | null;
+  saldoSaida: number | null;
+  multaPrePag: number | null;
+  custoTransacao: number | null;
+  netSaida: number | null;
+  dscrMin: number | null;
+  dscrMedio: number | null;
+  retro: {
+    ativo: boolean;
+    valorImovel: number;
+    criSaldoHoje: number;
+    criPayoff: number;
+    pagamentoDono: number;
+    saldoAt: number[];
+    parcelaAt: number[];
+  };
+}
+
+export interface CapParticipant {
+  key: string;
+  nome: string;
+  papel: 'sponsor' | 'lp' | 'permutante' | string;
+  isCash: boolean;
+  cashShare: number;
+  capital: number;
+  ownershipPct: number;
+  empresaId: string | null;
+  trava: { tirPct: number; bonusPct: number } | null;
+  modo: string | null;
+  prefIndexacao: Indexacao | null;
+}
+
+export interface CapTable {
+  cashEquity: number;
+  permEquityTotal: number;
+  totalEquity: number;
+  pctSum: number;
+  participants: CapParticipant[];
+}
+
+export interface Waterfall {
+  ok: boolean;
+  participants: {
+    key: string;
+    nome: string;
+    papel: string;
+    capital: number;
+    ownershipPct: number;
+    tir: number | null;
+    moic: number | null;
+    net: number[];
+  }[];
+  cashTir: number | null;
+  cashMoic: number | null;
+  aggTir: number | null;
+  aggMoic: number | null;
+  saidaPlan: { key: string; nome: string; mes: number; valor: number; reserva: number; direcao: 'frente' | 'tras' | 'take-out' }[];
+  promoteTotal: number | null;
+  hurdleAnnual: number | null;
+  promotePct: number | null;
+  totalEquity: number;
+  permEquityTotal: number;
+}
+
+export interface StatementColumn {
+  key: string;
+  label: string;
+  group: 'custo' | 'cri' | 'operacao' | 'equity' | 'saida' | 'resultado';
+  stock: boolean;
+}
+
+export interface Statement {
+  view: 'equity' | 'cri';
+  horizon: number;
+  cols: StatementColumn[];
+  rows: { mes: number; v: Record<string, number> }[];
+  totals: Record<string, number>;
+  memo: { label: string; valor: number }[];
+}
+
+export interface EquityReturns {
+  tirEquity: number | null;
+  tirSponsor: number | null;
+  tirSponsorM0: number | null;
+  moicEquity: number | null;
+  moicSponsor: number | null;
+  byKey: Record<string, { tir: number | null; moic: number | null }>;
+  to: number;
+  caixa: number;
+  aporte: number[];
+  acum: number[];
+  acumAgg: number[];
+  acumByKey: Record<string, number[]>;
+}
+
+export interface ScenarioResult {
+  cn: { id: string | null; nome: string | null };
+  cc: CostSchedule;
+  loc: RentSummary;
+  corr: PermutaCorrection;
+  cri: CriParams;
+  criDS: DebtSchedule;
+  criLife: DebtSchedule;
+  criLifeSerie: SerieRow[];
+  breakEvenMes: number | null;
+  criLifeDscrMin: number | null;
+  criLifeDscrMedio: number | null;
+  capPorAno: YearNoi[];
+  rendaContratoPorAno: YearNoi[];
+  eqc: EquityNeeds;
+  flux: EquityFlow;
+  wf: Waterfall;
+  cap: CapTable;
+  statement: { equity: Statement; cri: Statement };
+  equityReturns: EquityReturns;
+  sourceDisbursement: { mes: number; total: number; acum: number; equity: number; cri: number; permuta: number }[];
+}
+
+export interface EngineRequests {
+  scenario: { data: TeseData; property: PropertyInput | null; macro: MacroSnapshot | null };
+  thesis: { tese: TeseInput; property: PropertyInput | null; macro: MacroSnapshot | null };
+  irr: { flows: number[] };
+  'index-rate': { spec: Indexacao | null; macro: MacroSnapshot | null };
+  'monthly-pct': { annual: number | null };
+  's-curve': { n: number };
+}
+
+export interface EngineResults {
+  scenario: ScenarioResult;
+  thesis: { scenarios: { id: string; nome: string; result: ScenarioResult }[] };
+  irr: { monthly: number | null; annual: number | null; multiple: number | null };
+  'index-rate': { annual: number | null };
+  'monthly-pct': { monthly: number | null };
+  's-curve': { curve: number[] };
+}
+
+export type EngineCallName = keyof EngineRequests;
+
+/** A request the engine refused; the message is pt-BR, ready for the user. */
+export class EngineError extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = 'EngineError';
+  }
+}
