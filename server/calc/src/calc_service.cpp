@@ -40,8 +40,8 @@ std::string usDate(const Date& d) {
   return twoDigits(d.month) + "-" + twoDigits(d.day) + "-" + std::to_string(d.year);
 }
 
-UpstreamOptions upstreamOptions(const CalcSettings& s) {
-  return {s.connectTimeout, s.requestTimeout, s.retries, s.maxUpstreamBytes, s.userAgent};
+UpstreamOptions upstreamOptions(const CalcSettings& s, const std::atomic<bool>& cancel) {
+  return {s.connectTimeout, s.requestTimeout, s.retries, s.maxUpstreamBytes, s.userAgent, &cancel};
 }
 
 const MacroSeriesDef* findSeries(const CalcSettings& s, const std::string& key) {
@@ -73,6 +73,7 @@ CalcService::CalcService(CalcSettings settings) : settings_(std::move(settings))
 }
 
 CalcService::~CalcService() {
+  stopping_ = true;
   worker_.request_stop();
   if (worker_.joinable()) worker_.join();
 }
@@ -140,7 +141,7 @@ void CalcService::refreshMacro() {
   const Date today = dateOfEpoch(t);
   // Five years of points plus the eleven months their first 12-month figures need.
   const Date from{today.year - 7, 1, 1};
-  const auto options = upstreamOptions(settings_);
+  const auto options = upstreamOptions(settings_, stopping_);
   bool anySuccess = false;
   for (const int code : seriesCodes(settings_.series)) {
     std::string url = replaceAll(settings_.sgsUrl, "{code}", std::to_string(code));
@@ -180,7 +181,7 @@ void CalcService::refreshMacro() {
 
 void CalcService::refreshNews() {
   const std::int64_t t = now();
-  const auto options = upstreamOptions(settings_);
+  const auto options = upstreamOptions(settings_, stopping_);
   std::vector<NewsItem> all;
   json failed = json::array();
   bool anySuccess = false;
@@ -223,7 +224,7 @@ void CalcService::refreshMarket() {
   const std::int64_t t = now();
   const Date today = dateOfEpoch(t);
   const Date from = dateOfEpoch(t - 10 * 86400);
-  const auto options = upstreamOptions(settings_);
+  const auto options = upstreamOptions(settings_, stopping_);
   std::map<std::string, json> previous;
   if (const auto stored = store_->document("market")) {
     const auto doc = json::parse(stored->body, nullptr, false);

@@ -31,6 +31,11 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
   return n;
 }
 
+int abortWhenCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  const auto* cancel = static_cast<const std::atomic<bool>*>(user);
+  return cancel && cancel->load() ? 1 : 0;
+}
+
 UpstreamAnswer fetchOnce(const std::string& url, const UpstreamOptions& options) {
   static std::once_flag init;
   std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -52,6 +57,11 @@ UpstreamAnswer fetchOnce(const std::string& url, const UpstreamOptions& options)
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+  if (options.cancel) {
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, abortWhenCancelled);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, options.cancel);
+  }
   const CURLcode rc = curl_easy_perform(c);
   if (rc != CURLE_OK) {
     std::string message = sink.overflow ? "resposta grande demais" : (error[0] ? error : curl_easy_strerror(rc));
@@ -69,6 +79,7 @@ UpstreamAnswer fetchOnce(const std::string& url, const UpstreamOptions& options)
 UpstreamAnswer fetchUpstream(const std::string& url, const UpstreamOptions& options) {
   UpstreamAnswer answer;
   for (int attempt = 0; attempt <= options.retries; ++attempt) {
+    if (options.cancel && options.cancel->load()) break;
     if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(300 * attempt));
     answer = fetchOnce(url, options);
     if (answer.ok() || (answer.status >= 400 && answer.status < 500)) break;

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -62,6 +63,7 @@ class CalcService {
   std::array<std::int64_t, 3> lastAttempt_{};
   std::array<std::int64_t, 3> lastSuccess_{};
   std::array<std::uint64_t, 3> finishedRuns_{};
+  std::atomic<bool> stopping_{false};  // aborts upstream transfers at shutdown
 
   std::jthread worker_;  // last: stopped and joined before the rest goes away
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <string>
 
@@ -10,6 +11,7 @@ struct UpstreamOptions {
   int retries = 1;
   std::size_t maxBytes = 8u << 20;
   std::string userAgent;
+  const std::atomic<bool>* cancel = nullptr;  // set: abort the transfer and give up
 };
 
 struct UpstreamAnswer {
