@@ -134,6 +134,16 @@ int main(int argc, char** argv) {
   }
   const auto token = nlohmann::json::parse(login->body)["accessToken"].get<std::string>();
   const httplib::Headers auth{{"Authorization", "Bearer " + token}};
+  // The first sign-in is on a temporary password: choose one, as the interface does.
+  const auto changed =
+      setup.Post("/auth/change-password", auth, "{\"novaSenha\":\"bench-senha\"}",
+                 "application/json");
+  if (!changed || changed->status != 200) {
+    std::fprintf(stderr, "troca de senha falhou\n");
+    app->stop();
+    server.join();
+    return 1;
+  }
 
   Samples polls, writes;
   std::atomic<bool> running{true};
@@ -147,6 +157,7 @@ int main(int argc, char** argv) {
     clients.emplace_back([&, p] {
       httplib::Client c("127.0.0.1", port);
       c.set_keep_alive(true);
+      c.set_tcp_nodelay(true);
       std::mt19937 rng(static_cast<unsigned>(p));
       // Spread the first polls over one interval, as real clients start at random times.
       auto next = Clock::now() + std::chrono::duration_cast<Clock::duration>(
@@ -167,6 +178,7 @@ int main(int argc, char** argv) {
     clients.emplace_back([&, w] {
       httplib::Client c("127.0.0.1", port);
       c.set_keep_alive(true);
+      c.set_tcp_nodelay(true);
       std::mt19937 rng(static_cast<unsigned>(1000 + w));
       int version = 0;
       auto next = Clock::now();

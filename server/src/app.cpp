@@ -1,6 +1,7 @@
 #include "orv/server/app.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 
@@ -13,9 +14,24 @@ namespace orv::server {
 
 namespace {
 
+// httplib listens with a backlog of 5: a burst of pollers connecting at once overflows it
+// and each dropped SYN costs a client a one-second retransmit. listen() again widens it.
+template <class Base>
+class Listener final : public Base {
+ public:
+  using Base::Base;
+  void widenBacklog() { ::listen(this->svr_sock_, SOMAXCONN); }
+};
+
 std::unique_ptr<httplib::Server> makeListener(const ServerOptions& options) {
-  if (options.tlsCert.empty()) return std::make_unique<httplib::Server>();
-  return std::make_unique<httplib::SSLServer>(options.tlsCert.c_str(), options.tlsKey.c_str());
+  if (options.tlsCert.empty()) return std::make_unique<Listener<httplib::Server>>();
+  return std::make_unique<Listener<httplib::SSLServer>>(options.tlsCert.c_str(),
+                                                        options.tlsKey.c_str());
+}
+
+void widenBacklog(httplib::Server& server) {
+  if (auto* plain = dynamic_cast<Listener<httplib::Server>*>(&server)) plain->widenBacklog();
+  if (auto* tls = dynamic_cast<Listener<httplib::SSLServer>*>(&server)) tls->widenBacklog();
 }
 
 }  // namespace
@@ -33,6 +49,8 @@ ServerApp::ServerApp(ServerOptions options)
     return new httplib::ThreadPool(threads);
   };
   http_->set_keep_alive_timeout(2);
+  // Headers and body leave in separate writes; Nagle would hold the second for ~40 ms.
+  http_->set_tcp_nodelay(true);
   http_->set_exception_handler(
       [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         res.status = 500;
@@ -48,8 +66,14 @@ ServerApp::~ServerApp() { stop(); }
 
 int ServerApp::bind() {
   if (!http_->is_valid()) return -1;
-  if (options_.port == 0) return http_->bind_to_any_port(options_.bindAddress);
-  return http_->bind_to_port(options_.bindAddress, options_.port) ? options_.port : -1;
+  int port = -1;
+  if (options_.port == 0) {
+    port = http_->bind_to_any_port(options_.bindAddress);
+  } else if (http_->bind_to_port(options_.bindAddress, options_.port)) {
+    port = options_.port;
+  }
+  if (port > 0) widenBacklog(*http_);
+  return port;
 }
 
 bool ServerApp::run() { return http_->listen_after_bind(); }

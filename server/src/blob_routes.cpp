@@ -35,7 +35,7 @@ ApiReply handleBlobs(PlatformContext& ctx, const ApiCall& call) {
   const auto& method = call.request.method;
   if (method == "GET") {
     std::optional<StoredBlob> blob;
-    ctx.db.transact([&](SqlSession& s) { blob = blobs::get(s, scope, kind, name); });
+    ctx.db.read([&](SqlSession& s) { blob = blobs::get(s, scope, kind, name); });
     if (!blob) return errorReply(404, "Arquivo não encontrado.");
     // Arbitrary user files: never rendered or sniffed on the web origin.
     return ApiReply{200,

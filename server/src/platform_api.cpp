@@ -91,7 +91,7 @@ std::variant<Authenticated, ApiReply> requireSession(PlatformContext& ctx, const
   if (header.size() <= kBearer.size() || header.compare(0, kBearer.size(), kBearer) != 0)
     return errorReply(401, "Sessão ausente.");
   std::optional<Authenticated> session;
-  ctx.db.transact([&](SqlSession& s) {
+  ctx.db.read([&](SqlSession& s) {
     session = tokens::authenticate(s, header.substr(kBearer.size()), ctx.now());
   });
   if (!session) return errorReply(401, "Sessão expirada.");

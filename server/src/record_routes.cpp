@@ -1,4 +1,6 @@
 // KV values, property records and the sync state: JSON texts kept exactly as received.
+#include <cstdio>
+
 #include "orv/server/platform_context.h"
 
 namespace orv::server {
@@ -26,7 +28,7 @@ ApiReply kv(PlatformContext& ctx, const ApiCall& call, const Authenticated& who)
   const auto& method = call.request.method;
   if (method == "GET") {
     std::optional<StoredRecord> found;
-    ctx.db.transact([&](SqlSession& s) { found = records::get(s, RecordKind::kv, key); });
+    ctx.db.read([&](SqlSession& s) { found = records::get(s, RecordKind::kv, key); });
     // A never-written key reads as null, which the client treats as "keep the local value".
     return ApiReply{200, "{\"value\":" + (found ? found->body : std::string("null")) + "}",
                     "application/json", {}};
@@ -44,7 +46,7 @@ ApiReply kv(PlatformContext& ctx, const ApiCall& call, const Authenticated& who)
 
 ApiReply thesisList(PlatformContext& ctx) {
   std::vector<StoredRecord> all;
-  ctx.db.transact([&](SqlSession& s) { all = records::all(s, RecordKind::thesis); });
+  ctx.db.read([&](SqlSession& s) { all = records::all(s, RecordKind::thesis); });
   std::string body = "[";
   for (std::size_t i = 0; i < all.size(); ++i) {
     if (i) body += ',';
@@ -60,7 +62,7 @@ ApiReply thesis(PlatformContext& ctx, const ApiCall& call, const Authenticated& 
   const auto& method = call.request.method;
   if (method == "GET") {
     std::optional<StoredRecord> found;
-    ctx.db.transact([&](SqlSession& s) { found = records::get(s, RecordKind::thesis, id); });
+    ctx.db.read([&](SqlSession& s) { found = records::get(s, RecordKind::thesis, id); });
     if (!found) return errorReply(404, "Imóvel não encontrado.");
     return ApiReply{200, found->body, "application/json", {}};
   }
@@ -88,30 +90,83 @@ ApiReply thesis(PlatformContext& ctx, const ApiCall& call, const Authenticated& 
   return errorReply(405, "Método não permitido.");
 }
 
-ApiReply syncState(PlatformContext& ctx) {
-  std::string body;
-  ctx.db.transact([&](SqlSession& s) {
+void appendJsonString(std::string& out, const std::string& text) {
+  out += '"';
+  for (const char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char escaped[8];
+          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+          out += escaped;
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+void appendStamps(std::string& out, const std::vector<std::pair<std::string, std::int64_t>>& stamps) {
+  out += '{';
+  for (std::size_t i = 0; i < stamps.size(); ++i) {
+    if (i) out += ',';
+    appendJsonString(out, stamps[i].first);
+    out += ":\"";
+    out += std::to_string(stamps[i].second);
+    out += '"';
+  }
+  out += '}';
+}
+
+// The cached body when it is still current; otherwise the stamps to build it from.
+bool readSyncState(PlatformContext& ctx, std::int64_t& revision, std::string& body,
+                   std::vector<std::pair<std::string, std::int64_t>>* theses,
+                   std::vector<std::pair<std::string, std::int64_t>>* kv) {
+  bool cached = false;
+  ctx.db.read([&](SqlSession& s) {
     // Read before the stamps: a state built here is never older than its revision.
-    const auto revision = records::currentRevision(s);
+    revision = records::currentRevision(s);
     {
       std::lock_guard lock(ctx.syncCache.mutex);
       if (ctx.syncCache.revision == revision) {
         body = ctx.syncCache.body;
+        cached = true;
         return;
       }
     }
-    nlohmann::json state{{"theses", nlohmann::json::object()}, {"kv", nlohmann::json::object()}};
-    for (const auto& [id, stamp] : records::stamps(s, RecordKind::thesis))
-      state["theses"][id] = std::to_string(stamp);
-    for (const auto& [key, stamp] : records::stamps(s, RecordKind::kv))
-      state["kv"][key] = std::to_string(stamp);
-    body = state.dump();
+    if (theses) *theses = records::stamps(s, RecordKind::thesis);
+    if (kv) *kv = records::stamps(s, RecordKind::kv);
+  });
+  return cached;
+}
+
+ApiReply syncState(PlatformContext& ctx) {
+  std::int64_t revision = 0;
+  std::string body;
+  if (readSyncState(ctx, revision, body, nullptr, nullptr))
+    return ApiReply{200, std::move(body), "application/json", {}};
+  // One build at a time: pollers arriving meanwhile wait for it instead of repeating it.
+  std::lock_guard build(ctx.syncCache.buildMutex);
+  std::vector<std::pair<std::string, std::int64_t>> theses, kv;
+  if (!readSyncState(ctx, revision, body, &theses, &kv)) {
+    body.reserve(theses.size() * 48 + kv.size() * 32 + 32);
+    body += "{\"theses\":";
+    appendStamps(body, theses);
+    body += ",\"kv\":";
+    appendStamps(body, kv);
+    body += '}';
     std::lock_guard lock(ctx.syncCache.mutex);
     if (revision > ctx.syncCache.revision) {
       ctx.syncCache.revision = revision;
       ctx.syncCache.body = body;
     }
-  });
+  }
   return ApiReply{200, std::move(body), "application/json", {}};
 }
 

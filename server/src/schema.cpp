@@ -10,7 +10,7 @@ namespace {
 
 // Each entry is one schema version; never edit a released one, append a new one.
 // {AUTOID} and {BYTES} are the two spellings that differ between the back ends.
-constexpr std::array<std::string_view, 1> kMigrations{{
+constexpr std::array<std::string_view, 2> kMigrations{{
     R"sql(
 CREATE TABLE counters (name TEXT PRIMARY KEY, value BIGINT NOT NULL);
 INSERT INTO counters (name, value) VALUES ('revision', 0);
@@ -96,6 +96,11 @@ CREATE TABLE throttle (
   window_start BIGINT NOT NULL,
   hits BIGINT NOT NULL
 );
+)sql",
+    // The sync state reads every stamp; covering indexes keep the record bodies out of it.
+    R"sql(
+CREATE INDEX theses_stamps ON theses (id, revision);
+CREATE INDEX kv_stamps ON kv (key, revision);
 )sql",
 }};
 

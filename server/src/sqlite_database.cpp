@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -106,32 +107,30 @@ class SqliteSession final : public SqlSession {
   std::map<std::string, Statement, std::less<>>& cache_;
 };
 
-class SqliteDatabase final : public Database {
+// One connection with its statement cache; used by one thread at a time.
+class SqliteConnection {
  public:
-  explicit SqliteDatabase(const std::filesystem::path& file) {
+  SqliteConnection(const std::filesystem::path& file, bool writer) {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                       SQLITE_OPEN_FULLMUTEX,
-                                   nullptr);
+    const int flags = writer ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
+    const int rc = sqlite3_open_v2(file.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     db_.reset(raw);
     if (rc != SQLITE_OK) fail(raw, rc);
-    // Password and token hashes live here: readable by the server's user only.
-    std::error_code ignored;
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
-                                           std::filesystem::perms::owner_write,
-                                 ignored);
     sqlite3_busy_timeout(raw, 10000);
-    exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=NORMAL");
-    exec("PRAGMA foreign_keys=ON");
+    if (writer) {
+      // Password and token hashes live here: readable by the server's user only.
+      std::error_code ignored;
+      std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::owner_write,
+                                   ignored);
+      exec("PRAGMA journal_mode=WAL");
+      exec("PRAGMA synchronous=NORMAL");
+    }
   }
 
-  SqlDialect dialect() const override { return SqlDialect::sqlite; }
-
-  void transact(const std::function<void(SqlSession&)>& work) override {
+  void run(const char* begin, const std::function<void(SqlSession&)>& work) {
     std::lock_guard lock(mutex_);
-    exec("BEGIN IMMEDIATE");
+    exec(begin);
     try {
       SqliteSession session(db_.get(), cache_);
       work(session);
@@ -151,6 +150,31 @@ class SqliteDatabase final : public Database {
   std::mutex mutex_;
   Connection db_;
   std::map<std::string, Statement, std::less<>> cache_;
+};
+
+// One writer connection; WAL lets a few reader connections run beside it.
+class SqliteDatabase final : public Database {
+ public:
+  explicit SqliteDatabase(const std::filesystem::path& file) : writer_(file, true) {
+    for (int i = 0; i < kReaders; ++i) readers_.push_back(std::make_unique<SqliteConnection>(file, false));
+  }
+
+  SqlDialect dialect() const override { return SqlDialect::sqlite; }
+
+  void transact(const std::function<void(SqlSession&)>& work) override {
+    writer_.run("BEGIN IMMEDIATE", work);
+  }
+
+  void read(const std::function<void(SqlSession&)>& work) override {
+    const auto n = next_.fetch_add(1, std::memory_order_relaxed);
+    readers_[n % readers_.size()]->run("BEGIN", work);
+  }
+
+ private:
+  static constexpr int kReaders = 4;
+  SqliteConnection writer_;
+  std::vector<std::unique_ptr<SqliteConnection>> readers_;
+  std::atomic<unsigned> next_{0};
 };
 
 }  // namespace

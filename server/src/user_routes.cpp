@@ -60,7 +60,7 @@ ApiReply listUsers(PlatformContext& ctx, const ApiCall& call) {
   if (auto* refused = std::get_if<ApiReply>(&session)) return std::move(*refused);
   const bool admin = std::get<Authenticated>(session).user.isAdmin();
   std::vector<UserRecord> all;
-  ctx.db.transact([&](SqlSession& s) { all = users::all(s); });
+  ctx.db.read([&](SqlSession& s) { all = users::all(s); });
   auto list = nlohmann::json::array();
   for (const auto& user : all)
     if (admin || !user.pendente) list.push_back(userJson(user, admin));

@@ -22,6 +22,7 @@ namespace orv::server {
 // The last sync state built, valid while the global revision counter has not moved (every
 // write and every delete moves it). Only a shortcut: the database stays the truth.
 struct SyncStateCache {
+  std::mutex buildMutex;
   std::mutex mutex;
   std::int64_t revision = -1;
   std::string body;

@@ -61,6 +61,8 @@ class Database {
   virtual ~Database() = default;
   virtual SqlDialect dialect() const = 0;
   virtual void transact(const std::function<void(SqlSession&)>& work) = 0;
+  // A read-only unit of work; it may run beside writers on its own connection.
+  virtual void read(const std::function<void(SqlSession&)>& work) { transact(work); }
 };
 
 }  // namespace orv::server
