@@ -130,15 +130,10 @@ ImportResult importMacroText(std::string_view text, bool json, CalcStore& store)
     result.error = "nenhum valor no arquivo";
     return result;
   }
-  for (const auto& [code, values] : batch.series) {
-    store.putObservations(code, values);
-    result.values += values.size();
-  }
+  store.putBatch(batch.series, batch.ntnb);
+  for (const auto& entry : batch.series) result.values += entry.second.size();
   result.series = batch.series.size();
-  if (batch.ntnb) {
-    store.putNtnb(*batch.ntnb);
-    result.ntnb = true;
-  }
+  result.ntnb = batch.ntnb.has_value();
   return result;
 }
 

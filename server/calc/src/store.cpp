@@ -86,10 +86,9 @@ CalcStore::CalcStore(const std::filesystem::path& file) {
 
 CalcStore::~CalcStore() = default;
 
-void CalcStore::putObservations(int code, const std::vector<Observation>& values) {
-  std::lock_guard lock(mutex_);
-  sqlite3* db = db_.get();
-  Transaction tx(db);
+namespace {
+
+void insertObservations(sqlite3* db, int code, const std::vector<Observation>& values) {
   const auto stmt = prepare(db,
                             "INSERT INTO observation(code, day, value) VALUES(?, ?, ?)"
                             " ON CONFLICT(code, day) DO UPDATE SET value = excluded.value");
@@ -100,6 +99,34 @@ void CalcStore::putObservations(int code, const std::vector<Observation>& values
     stepDone(db, stmt.get());
     sqlite3_reset(stmt.get());
   }
+}
+
+void insertNtnb(sqlite3* db, const NtnbQuote& quote) {
+  const auto stmt = prepare(db,
+                            "INSERT INTO ntnb(reference_day, maturity, yield_pct) VALUES(?, ?, ?)"
+                            " ON CONFLICT(reference_day) DO UPDATE SET maturity = excluded.maturity,"
+                            " yield_pct = excluded.yield_pct");
+  bindText(stmt.get(), 1, isoDate(quote.referenceDate));
+  bindText(stmt.get(), 2, isoDate(quote.maturity));
+  sqlite3_bind_double(stmt.get(), 3, quote.yieldPct);
+  stepDone(db, stmt.get());
+}
+
+}  // namespace
+
+void CalcStore::putObservations(int code, const std::vector<Observation>& values) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_.get());
+  insertObservations(db_.get(), code, values);
+  tx.commit();
+}
+
+void CalcStore::putBatch(const std::map<int, std::vector<Observation>>& series,
+                         const std::optional<NtnbQuote>& ntnb) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_.get());
+  for (const auto& [code, values] : series) insertObservations(db_.get(), code, values);
+  if (ntnb) insertNtnb(db_.get(), *ntnb);
   tx.commit();
 }
 
@@ -124,14 +151,7 @@ bool CalcStore::hasAnyObservation() const {
 
 void CalcStore::putNtnb(const NtnbQuote& quote) {
   std::lock_guard lock(mutex_);
-  const auto stmt = prepare(db_.get(),
-                            "INSERT INTO ntnb(reference_day, maturity, yield_pct) VALUES(?, ?, ?)"
-                            " ON CONFLICT(reference_day) DO UPDATE SET maturity = excluded.maturity,"
-                            " yield_pct = excluded.yield_pct");
-  bindText(stmt.get(), 1, isoDate(quote.referenceDate));
-  bindText(stmt.get(), 2, isoDate(quote.maturity));
-  sqlite3_bind_double(stmt.get(), 3, quote.yieldPct);
-  stepDone(db_.get(), stmt.get());
+  insertNtnb(db_.get(), quote);
 }
 
 std::optional<NtnbQuote> CalcStore::latestNtnb() const {

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -40,6 +41,9 @@ class CalcStore {
   CalcStore& operator=(const CalcStore&) = delete;
 
   void putObservations(int code, const std::vector<Observation>& values);
+  // Several series and an optional NTN-B quote in one transaction: all or nothing.
+  void putBatch(const std::map<int, std::vector<Observation>>& series,
+                const std::optional<NtnbQuote>& ntnb);
   std::vector<Observation> observations(int code) const;  // oldest first
   bool hasAnyObservation() const;
 
