@@ -51,39 +51,58 @@ std::optional<MacroSnapshot> macroOf(const json& request) {
   return readMacro(m);
 }
 
-json runOne(const json& data, const PropertyInfo& property, const std::optional<MacroSnapshot>& macro,
-            const json& cn) {
+void runOne(JsonWriter& w, const json& data, const PropertyInfo& property,
+            const std::optional<MacroSnapshot>& macro, const json& cn) {
   const TeseData normalized = normalizeScenario(data, property);
   const ScenarioResult result = runScenario(normalized, macro ? &*macro : nullptr);
-  return scenarioAnswer(result, cn);
+  writeScenarioAnswer(w, result, cn.dump());
 }
 
-json scenarioCall(const json& request) {
+std::string scenarioCall(const json& request) {
   const json& data = requiredObject(request, "data");
   const PropertyInfo property = readProperty(optionalObject(request, "property"));
-  return runOne(data, property, macroOf(request), json{{"id", nullptr}, {"nome", nullptr}});
+  std::string out;
+  JsonWriter w(out);
+  runOne(w, data, property, macroOf(request), json{{"id", nullptr}, {"nome", nullptr}});
+  return out;
 }
 
-json thesisCall(const json& request) {
+std::string thesisCall(const json& request) {
   const json& tese = requiredObject(request, "tese");
   const PropertyInfo property = readProperty(optionalObject(request, "property"));
   const auto macro = macroOf(request);
-  json scenarios = json::array();
-  auto one = [&](const json& id, const json& nome, const json& data) {
-    const json d = data.is_object() ? data : json::object();
-    json cn{{"id", id}, {"nome", nome}};
-    scenarios.push_back({{"id", id}, {"nome", nome}, {"result", runOne(d, property, macro, cn)}});
-  };
-  one("__cb__", "CB", tese.contains("data") ? tese.at("data") : json());
   const auto it = tese.find("cenarios");
   if (it != tese.end() && !it->is_null()) {
     if (!it->is_array()) throw BadRequest("O campo \"cenarios\" deve ser uma lista.");
     for (const auto& c : *it) {
       if (!c.is_object()) throw BadRequest("Cada cenário deve ser um objeto.");
-      one(c.value("id", json()), c.value("nome", json()), c.value("data", json()));
     }
   }
-  return {{"scenarios", scenarios}};
+  std::string out;
+  JsonWriter w(out);
+  auto one = [&](json id, json nome, const json& data) {
+    sanitizeNumbers(id);
+    sanitizeNumbers(nome);
+    const json d = data.is_object() ? data : json::object();
+    w.beginObject();
+    w.key("id");
+    w.raw(id.dump());
+    w.key("nome");
+    w.raw(nome.dump());
+    w.key("result");
+    runOne(w, d, property, macro, json{{"id", id}, {"nome", nome}});
+    w.endObject();
+  };
+  w.beginObject();
+  w.key("scenarios");
+  w.beginArray();
+  one("__cb__", "CB", tese.contains("data") ? tese.at("data") : json());
+  if (it != tese.end() && it->is_array()) {
+    for (const auto& c : *it) one(c.value("id", json()), c.value("nome", json()), c.value("data", json()));
+  }
+  w.endArray();
+  w.endObject();
+  return out;
 }
 
 json irrCall(const json& request) {
@@ -119,12 +138,22 @@ json sCurveCall(const json& request) {
   return {{"curve", defaultSCurve(static_cast<int>(*n))}};
 }
 
-using Handler = std::function<json(const json&)>;
+using Handler = std::function<std::string(const json&)>;
+
+// Small answers go through a JSON value; whole scenarios are written as text directly.
+Handler small(json (*compute)(const json&)) {
+  return [compute](const json& request) {
+    json answer = compute(request);
+    sanitizeNumbers(answer);
+    return answer.dump();
+  };
+}
 
 const std::map<std::string, Handler, std::less<>>& handlers() {
   static const std::map<std::string, Handler, std::less<>> table{
-      {"index-rate", indexRateCall}, {"irr", irrCall},          {"monthly-pct", monthlyPctCall},
-      {"s-curve", sCurveCall},       {"scenario", scenarioCall}, {"thesis", thesisCall},
+      {"index-rate", small(indexRateCall)}, {"irr", small(irrCall)},
+      {"monthly-pct", small(monthlyPctCall)}, {"s-curve", small(sCurveCall)},
+      {"scenario", scenarioCall}, {"thesis", thesisCall},
   };
   return table;
 }
@@ -140,9 +169,7 @@ CallResult call(std::string_view name, std::string_view requestJson) {
   try {
     const json request = json::parse(requestJson.begin(), requestJson.end());
     if (!request.is_object()) return failure("A requisição deve ser um objeto JSON.");
-    json answer = handler->second(request);
-    sanitizeNumbers(answer);
-    return {answer.dump(), true};
+    return {handler->second(request), true};
   } catch (const json::parse_error&) {
     return failure("A requisição não é um JSON válido.");
   } catch (const BadRequest& e) {

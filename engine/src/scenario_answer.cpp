@@ -7,16 +7,28 @@
 
 namespace orv::engine {
 
-json scenarioAnswer(const ScenarioResult& result, const json& cn) {
-  json j = result;
-  j["cn"] = cn;
+void writeScenarioAnswer(JsonWriter& w, const ScenarioResult& result, std::string_view cnJson) {
   const Statement equity = cashFlowStatement(result, "equity");
   const Statement cri = cashFlowStatement(result, "cri");
-  j["equityReturns"] = equityReturns(result, equity);
-  j["sourceDisbursement"] = sourceDisbursement(equity);
-  j["statement"] = {{"equity", equity}, {"cri", cri}};
-  sanitizeNumbers(j);
-  return j;
+  w.beginObject();
+  w.key("cn");
+  w.raw(cnJson);
+  visitFields(result, [&w](const char* key, const auto& x) {
+    w.key(key);
+    write(w, x);
+  });
+  w.key("equityReturns");
+  write(w, equityReturns(result, equity));
+  w.key("sourceDisbursement");
+  write(w, sourceDisbursement(equity));
+  w.key("statement");
+  w.beginObject();
+  w.key("equity");
+  write(w, equity);
+  w.key("cri");
+  write(w, cri);
+  w.endObject();
+  w.endObject();
 }
 
 void sanitizeNumbers(json& j) {

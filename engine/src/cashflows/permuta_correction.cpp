@@ -60,17 +60,4 @@ PermutaCorrection permutaCorrection(const std::vector<Permuta>& permutas,
   return out;
 }
 
-void to_json(json& j, const PermutaCorrection& v) {
-  json rows = json::array();
-  for (const auto& r : v.chartData) {
-    json itens = json::array();
-    for (const auto& i : r.itens) itens.push_back({{"nome", i.nome}, {"valor", i.valor}});
-    rows.push_back({{"mes", r.mes}, {"mensal", r.mensal}, {"acum", r.acum}, {"itens", itens}});
-  }
-  j = {{"chartData", rows},
-       {"totalBase", v.totalBase},
-       {"totalCorrecao", v.totalCorrecao},
-       {"hasIndexacao", v.hasIndexacao}};
-}
-
 }  // namespace orv::engine

@@ -91,23 +91,4 @@ CapTable capTable(const TeseData& data, const CostSchedule& cc, double equityNec
   return cap;
 }
 
-void to_json(json& j, const CapTrava& v) { j = {{"tirPct", v.tirPct}, {"bonusPct", v.bonusPct}}; }
-
-void to_json(json& j, const CapParticipant& v) {
-  j = {{"key", v.key},           {"nome", v.nome},
-       {"papel", v.papel},       {"isCash", v.isCash},
-       {"cashShare", v.cashShare}, {"capital", v.capital},
-       {"ownershipPct", v.ownershipPct}, {"empresaId", v.empresaId},
-       {"trava", v.trava},       {"modo", v.modo},
-       {"prefIndexacao", v.prefIndexacao}};
-}
-
-void to_json(json& j, const CapTable& v) {
-  j = {{"cashEquity", v.cashEquity},
-       {"permEquityTotal", v.permEquityTotal},
-       {"totalEquity", v.totalEquity},
-       {"pctSum", v.pctSum},
-       {"participants", v.participants}};
-}
-
 }  // namespace orv::engine

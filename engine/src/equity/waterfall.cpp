@@ -204,30 +204,4 @@ Waterfall equityWaterfall(const TeseData& data, const MacroSnapshot* macro, cons
   return wf;
 }
 
-void to_json(json& j, const WfParticipant& v) {
-  j = {{"key", v.key},         {"nome", v.nome}, {"papel", v.papel},
-       {"capital", v.capital}, {"ownershipPct", v.ownershipPct},
-       {"tir", v.tir},         {"moic", v.moic}, {"net", v.net}};
-}
-
-void to_json(json& j, const SaidaPlanEntry& v) {
-  j = {{"key", v.key},     {"nome", v.nome},       {"mes", v.mes},
-       {"valor", v.valor}, {"reserva", v.reserva}, {"direcao", v.direcao}};
-}
-
-void to_json(json& j, const Waterfall& v) {
-  j = {{"ok", v.ok},
-       {"participants", v.participants},
-       {"cashTir", v.cashTir},
-       {"cashMoic", v.cashMoic},
-       {"aggTir", v.aggTir},
-       {"aggMoic", v.aggMoic},
-       {"saidaPlan", v.saidaPlan},
-       {"promoteTotal", v.promoteTotal},
-       {"hurdleAnnual", v.hurdleAnnual},
-       {"promotePct", v.promotePct},
-       {"totalEquity", v.totalEquity},
-       {"permEquityTotal", v.permEquityTotal}};
-}
-
 }  // namespace orv::engine

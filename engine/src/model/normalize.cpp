@@ -170,15 +170,6 @@ std::optional<Indexacao> readIndexacao(const json& j) {
   return spec;
 }
 
-void to_json(json& j, const Indexacao& spec) {
-  auto opt = [](const std::optional<double>& v) { return v ? json(*v) : json(nullptr); };
-  j = {{"indexer", spec.indexer},
-          {"mode", spec.mode},
-          {"spread", opt(spec.spread)},
-          {"manual_rate", opt(spec.manualRate)},
-          {"locked_rate", opt(spec.lockedRate)}};
-}
-
 MacroSnapshot readMacro(const json& macro) {
   MacroSnapshot m;
   if (!macro.is_object()) return m;

@@ -121,33 +121,4 @@ EquityFlow equityFlow(const ScenarioBase& base, const EquityNeeds& eqc) {
   return f;
 }
 
-void to_json(json& j, const FluxRow& v) {
-  j = {{"mes", v.mes}, {"aporte", v.aporte}, {"opCF", v.opCF}, {"exit", v.exit}, {"net", v.net}};
-}
-
-void to_json(json& j, const SerieRow& v) {
-  j = {{"mes", v.mes}, {"noi", v.noi}, {"ds", v.ds}, {"saldo", v.saldo}, {"valorAtivo", v.valorAtivo}};
-}
-
-void to_json(json& j, const EquityFlow& v) {
-  j = {{"ok", v.ok},
-       {"fluxo", v.fluxo},
-       {"serie", v.serie},
-       {"tir", v.tir},
-       {"moic", v.moic},
-       {"dy", v.dy},
-       {"investido", v.investido},
-       {"valorSaida", v.valorSaida},
-       {"valMonth", v.valMonth},
-       {"valMonthDefault", v.valMonthDefault},
-       {"noiValuationMensal", v.noiValuationMensal},
-       {"saldoSaida", v.saldoSaida},
-       {"multaPrePag", v.multaPrePag},
-       {"custoTransacao", v.custoTransacao},
-       {"netSaida", v.netSaida},
-       {"dscrMin", v.dscrMin},
-       {"dscrMedio", v.dscrMedio},
-       {"retro", v.retro}};
-}
-
 }  // namespace orv::engine

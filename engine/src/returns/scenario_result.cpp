@@ -67,25 +67,4 @@ ScenarioResult runScenario(const TeseData& data, const MacroSnapshot* macro) {
   return r;
 }
 
-void to_json(json& j, const YearNoi& v) { j = {{"ano", v.ano}, {"noi", v.noi}, {"cap", v.cap}}; }
-
-void to_json(json& j, const ScenarioResult& v) {
-  j = {{"cc", v.cc},
-       {"loc", v.loc},
-       {"corr", v.corr},
-       {"cri", v.cri},
-       {"criDS", v.criDS},
-       {"criLife", v.criLife},
-       {"criLifeSerie", v.criLifeSerie},
-       {"breakEvenMes", v.breakEvenMes},
-       {"criLifeDscrMin", v.criLifeDscrMin},
-       {"criLifeDscrMedio", v.criLifeDscrMedio},
-       {"capPorAno", v.capPorAno},
-       {"rendaContratoPorAno", v.rendaContratoPorAno},
-       {"eqc", v.eqc},
-       {"flux", v.flux},
-       {"wf", v.wf},
-       {"cap", v.cap}};
-}
-
 }  // namespace orv::engine

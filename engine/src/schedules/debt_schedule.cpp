@@ -93,13 +93,4 @@ DebtSchedule debtSchedule(const DebtTerms& terms) {
   return out;
 }
 
-void to_json(json& j, const DebtRow& v) {
-  j = {{"mes", v.mes},     {"juros", v.juros}, {"amort", v.amort}, {"total", v.total},
-       {"acum", v.acum},   {"saldo", v.saldo}, {"draw", v.draw}};
-}
-
-void to_json(json& j, const DebtSchedule& v) {
-  j = {{"chartData", v.chartData}, {"temCri", v.temCri}};
-}
-
 }  // namespace orv::engine

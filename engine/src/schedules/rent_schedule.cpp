@@ -152,17 +152,4 @@ RentSummary rentSummary(const TeseData& data) {
   return s;
 }
 
-void to_json(json& j, const RentSummary& v) {
-  j = {{"ablGalpao", v.ablGalpao},
-       {"ablPatio", v.ablPatio},
-       {"ablTotal", v.ablTotal},
-       {"aluguelGalpao", v.aluguelGalpao},
-       {"aluguelPatio", v.aluguelPatio},
-       {"noiCalc", v.noiCalc},
-       {"noiMensal", v.noiMensal},
-       {"noiAnual", v.noiAnual},
-       {"aluguelAblTotal", v.aluguelAblTotal},
-       {"aluguelAblGalpao", v.aluguelAblGalpao}};
-}
-
 }  // namespace orv::engine

@@ -60,14 +60,4 @@ RetrofitSchedule retrofitSchedule(const TeseData& data, const MacroSnapshot* mac
   return s;
 }
 
-void to_json(json& j, const RetrofitSchedule& v) {
-  j = {{"ativo", v.ativo},
-       {"valorImovel", v.valorImovel},
-       {"criSaldoHoje", v.criSaldoHoje},
-       {"criPayoff", v.criPayoff},
-       {"pagamentoDono", v.pagamentoDono},
-       {"saldoAt", v.saldo},
-       {"parcelaAt", v.parcela}};
-}
-
 }  // namespace orv::engine

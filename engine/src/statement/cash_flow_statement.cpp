@@ -452,4 +452,57 @@ void to_json(json& j, const Statement& v) {
        {"rows", rows},   {"totals", v.totals},   {"memo", memo}};
 }
 
+void write(JsonWriter& w, const Statement& v) {
+  w.beginObject();
+  w.key("view");
+  w.string(v.view);
+  w.key("horizon");
+  w.integer(v.horizon);
+  w.key("cols");
+  w.beginArray();
+  for (const auto& c : v.cols) {
+    w.beginObject();
+    w.key("key");
+    w.string(c.key);
+    w.key("label");
+    w.string(c.label);
+    w.key("group");
+    w.string(c.group);
+    w.key("stock");
+    w.boolean(c.stock);
+    w.endObject();
+  }
+  w.endArray();
+  w.key("rows");
+  w.beginArray();
+  for (int t = 0; t <= v.horizon; ++t) {
+    w.beginObject();
+    w.key("mes");
+    w.integer(t);
+    w.key("v");
+    w.beginObject();
+    for (size_t c = 0; c < v.cols.size(); ++c) {
+      w.key(v.cols[c].key);
+      w.number(v.values[c][static_cast<size_t>(t)]);
+    }
+    w.endObject();
+    w.endObject();
+  }
+  w.endArray();
+  w.key("totals");
+  write(w, v.totals);
+  w.key("memo");
+  w.beginArray();
+  for (const auto& m : v.memo) {
+    w.beginObject();
+    w.key("label");
+    w.string(m.label);
+    w.key("valor");
+    w.number(m.valor);
+    w.endObject();
+  }
+  w.endArray();
+  w.endObject();
+}
+
 }  // namespace orv::engine

@@ -129,20 +129,4 @@ std::vector<DisbursementRow> sourceDisbursement(const Statement& s) {
   return rows;
 }
 
-void to_json(json& j, const KeyReturn& v) { j = {{"tir", v.tir}, {"moic", v.moic}}; }
-
-void to_json(json& j, const EquityReturns& v) {
-  j = {{"tirEquity", v.tirEquity},   {"tirSponsor", v.tirSponsor},
-       {"tirSponsorM0", v.tirSponsorM0}, {"moicEquity", v.moicEquity},
-       {"moicSponsor", v.moicSponsor}, {"byKey", v.byKey},
-       {"to", v.to},                 {"caixa", v.caixa},
-       {"aporte", v.aporte},         {"acum", v.acum},
-       {"acumAgg", v.acumAgg},       {"acumByKey", v.acumByKey}};
-}
-
-void to_json(json& j, const DisbursementRow& v) {
-  j = {{"mes", v.mes},       {"total", v.total}, {"acum", v.acum},
-       {"equity", v.equity}, {"cri", v.cri},     {"permuta", v.permuta}};
-}
-
 }  // namespace orv::engine

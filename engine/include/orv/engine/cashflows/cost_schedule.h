@@ -111,12 +111,91 @@ std::vector<double> defaultSCurve(int n);
 double buildingDisbursement(const Building& b, int t, double thesisTerm);
 int buildingTerm(const Building& b, double thesisTerm);
 
-void to_json(json& j, const SoftAmount& v);
-void to_json(json& j, const CostRow& v);
-void to_json(json& j, const FonteItem& v);
-void to_json(json& j, const Fontes& v);
-void to_json(json& j, const FontesCriPct& v);
-void to_json(json& j, const Permuta& v);
-void to_json(json& j, const CostSchedule& v);
+template <typename F>
+void visitFields(const SoftAmount& v, F&& f) {
+  f("id", v.id);
+  f("nome", v.nome);
+  f("valor", v.valor);
+}
+
+template <typename F>
+void visitFields(const CostRow& v, F&& f) {
+  f("mes", v.mes);
+  f("total", v.total);
+  f("acum", v.acum);
+  f("terreno", v.terreno);
+  f("itbi", v.itbi);
+  f("obra", v.obra);
+  f("softs", v.softs);
+  f("permTerreno", v.permTerreno);
+}
+
+template <typename F>
+void visitFields(const FonteItem& v, F&& f) {
+  f("nome", v.nome);
+  f("fonte", v.fonte);
+  f("cash", v.cash);
+  f("criPct", v.criPct);
+}
+
+template <typename F>
+void visitFields(const Fontes& v, F&& f) {
+  f("terreno", v.terreno);
+  f("itbi", v.itbi);
+  f("obra", v.obra);
+  f("soft", v.soft);
+}
+
+template <typename F>
+void visitFields(const FontesCriPct& v, F&& f) {
+  f("terreno", v.terreno);
+  f("itbi", v.itbi);
+  f("obra", v.obra);
+  f("soft", v.soft);
+}
+
+template <typename F>
+void visitFields(const Permuta& v, F&& f) {
+  f("nome", v.nome);
+  f("base", v.base);
+  f("indexacao", v.indexacao);
+  f("inicioMes", v.inicioMes);
+  f("equity", v.equity);
+  f("modo", v.modo);
+  f("empresaId", v.empresaId);
+  f("empresaNome", v.empresaNome);
+  f("srcId", v.srcId);
+  if (v.desembolso) f("desembolso", *v.desembolso);
+}
+template <typename F>
+void visitFields(const CostSchedule& v, F&& f) {
+  f("terrenoValor", v.terrenoValor);
+  f("itbi", v.itbi);
+  f("custoObra", v.custoObra);
+  f("softTotal", v.softTotal);
+  f("criVolume", v.criVolume);
+  f("capexSoftBase", v.capexSoftBase);
+  f("capexObras", v.capexObras);
+  f("acquisicaoRetrofit", v.acquisicaoRetrofit);
+  f("capexTotal", v.capexTotal);
+  f("permutaTerreno", v.permutaTerreno);
+  f("permutaSoft", v.permutaSoft);
+  f("permutaObra", v.permutaObra);
+  f("capexCash", v.capexCash);
+  f("prazo", v.prazo);
+  f("horizon", v.horizon);
+  f("chartData", v.chartData);
+  f("criOnlyAt", v.criOnlyAt);
+  f("propAt", v.propAt);
+  f("eqOnlyAt", v.eqOnlyAt);
+  f("fonteCriOnly", v.fonteCriOnly);
+  f("fonteProp", v.fonteProp);
+  f("fonteEqOnly", v.fonteEqOnly);
+  f("fonteItens", v.fonteItens);
+  f("fontes", v.fontes);
+  f("fontesCriPct", v.fontesCriPct);
+  f("permutas", v.permutas);
+}
+
 
 }  // namespace orv::engine

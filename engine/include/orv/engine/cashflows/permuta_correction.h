@@ -31,6 +31,26 @@ struct PermutaCorrection {
 PermutaCorrection permutaCorrection(const std::vector<Permuta>& permutas,
                                     const MacroSnapshot* macro, int horizon);
 
-void to_json(json& j, const PermutaCorrection& v);
+template <typename F>
+void visitFields(const CorrecaoItem& v, F&& f) {
+  f("nome", v.nome);
+  f("valor", v.valor);
+}
+
+template <typename F>
+void visitFields(const CorrecaoRow& v, F&& f) {
+  f("mes", v.mes);
+  f("mensal", v.mensal);
+  f("acum", v.acum);
+  f("itens", v.itens);
+}
+
+template <typename F>
+void visitFields(const PermutaCorrection& v, F&& f) {
+  f("chartData", v.chartData);
+  f("totalBase", v.totalBase);
+  f("totalCorrecao", v.totalCorrecao);
+  f("hasIndexacao", v.hasIndexacao);
+}
 
 }  // namespace orv::engine

@@ -40,8 +40,35 @@ struct CapTable {
 
 CapTable capTable(const TeseData& data, const CostSchedule& cc, double equityNec);
 
-void to_json(json& j, const CapTrava& v);
-void to_json(json& j, const CapParticipant& v);
-void to_json(json& j, const CapTable& v);
+template <typename F>
+void visitFields(const CapTrava& v, F&& f) {
+  f("tirPct", v.tirPct);
+  f("bonusPct", v.bonusPct);
+}
+
+template <typename F>
+void visitFields(const CapParticipant& v, F&& f) {
+  f("key", v.key);
+  f("nome", v.nome);
+  f("papel", v.papel);
+  f("isCash", v.isCash);
+  f("cashShare", v.cashShare);
+  f("capital", v.capital);
+  f("ownershipPct", v.ownershipPct);
+  f("empresaId", v.empresaId);
+  f("trava", v.trava);
+  f("modo", v.modo);
+  f("prefIndexacao", v.prefIndexacao);
+}
+
+template <typename F>
+void visitFields(const CapTable& v, F&& f) {
+  f("cashEquity", v.cashEquity);
+  f("permEquityTotal", v.permEquityTotal);
+  f("totalEquity", v.totalEquity);
+  f("pctSum", v.pctSum);
+  f("participants", v.participants);
+}
+
 
 }  // namespace orv::engine

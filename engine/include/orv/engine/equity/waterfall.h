@@ -70,8 +70,43 @@ struct Waterfall {
 Waterfall equityWaterfall(const TeseData& data, const MacroSnapshot* macro, const EquityFlow& flux,
                           const CapTable& cap);
 
-void to_json(json& j, const WfParticipant& v);
-void to_json(json& j, const SaidaPlanEntry& v);
-void to_json(json& j, const Waterfall& v);
+template <typename F>
+void visitFields(const WfParticipant& v, F&& f) {
+  f("key", v.key);
+  f("nome", v.nome);
+  f("papel", v.papel);
+  f("capital", v.capital);
+  f("ownershipPct", v.ownershipPct);
+  f("tir", v.tir);
+  f("moic", v.moic);
+  f("net", v.net);
+}
+
+template <typename F>
+void visitFields(const SaidaPlanEntry& v, F&& f) {
+  f("key", v.key);
+  f("nome", v.nome);
+  f("mes", v.mes);
+  f("valor", v.valor);
+  f("reserva", v.reserva);
+  f("direcao", v.direcao);
+}
+
+template <typename F>
+void visitFields(const Waterfall& v, F&& f) {
+  f("ok", v.ok);
+  f("participants", v.participants);
+  f("cashTir", v.cashTir);
+  f("cashMoic", v.cashMoic);
+  f("aggTir", v.aggTir);
+  f("aggMoic", v.aggMoic);
+  f("saidaPlan", v.saidaPlan);
+  f("promoteTotal", v.promoteTotal);
+  f("hurdleAnnual", v.hurdleAnnual);
+  f("promotePct", v.promotePct);
+  f("totalEquity", v.totalEquity);
+  f("permEquityTotal", v.permEquityTotal);
+}
+
 
 }  // namespace orv::engine

@@ -49,8 +49,45 @@ struct EquityFlow {
 
 EquityFlow equityFlow(const ScenarioBase& base, const EquityNeeds& eqc);
 
-void to_json(json& j, const FluxRow& v);
-void to_json(json& j, const SerieRow& v);
-void to_json(json& j, const EquityFlow& v);
+template <typename F>
+void visitFields(const FluxRow& v, F&& f) {
+  f("mes", v.mes);
+  f("aporte", v.aporte);
+  f("opCF", v.opCF);
+  f("exit", v.exit);
+  f("net", v.net);
+}
+
+template <typename F>
+void visitFields(const SerieRow& v, F&& f) {
+  f("mes", v.mes);
+  f("noi", v.noi);
+  f("ds", v.ds);
+  f("saldo", v.saldo);
+  f("valorAtivo", v.valorAtivo);
+}
+
+template <typename F>
+void visitFields(const EquityFlow& v, F&& f) {
+  f("ok", v.ok);
+  f("fluxo", v.fluxo);
+  f("serie", v.serie);
+  f("tir", v.tir);
+  f("moic", v.moic);
+  f("dy", v.dy);
+  f("investido", v.investido);
+  f("valorSaida", v.valorSaida);
+  f("valMonth", v.valMonth);
+  f("valMonthDefault", v.valMonthDefault);
+  f("noiValuationMensal", v.noiValuationMensal);
+  f("saldoSaida", v.saldoSaida);
+  f("multaPrePag", v.multaPrePag);
+  f("custoTransacao", v.custoTransacao);
+  f("netSaida", v.netSaida);
+  f("dscrMin", v.dscrMin);
+  f("dscrMedio", v.dscrMedio);
+  f("retro", v.retro);
+}
+
 
 }  // namespace orv::engine

@@ -88,9 +88,84 @@ struct EquityNeeds {
 
 EquityNeeds equityNeeds(const ScenarioBase& base);
 
-void to_json(json& j, const UsoRow& v);
-void to_json(json& j, const UsoSubtotal& v);
-void to_json(json& j, const CriUso& v);
-void to_json(json& j, const EquityNeeds& v);
+template <typename F>
+void visitFields(const UsoRow& v, F&& f) {
+  f("nome", v.nome);
+  if (v.fonte) f("fonte", *v.fonte);
+  f("cri", v.cri);
+  f("equity", v.equity);
+  f("total", v.total);
+}
+template <typename F>
+void visitFields(const UsoSubtotal& v, F&& f) {
+  f("cri", v.cri);
+  f("equity", v.equity);
+  f("total", v.total);
+}
+
+template <typename F>
+void visitFields(const CriUso& v, F&& f) {
+  f("obras", v.obras);
+  f("reservas", v.reservas);
+  f("subObras", v.subObras);
+  f("subReservas", v.subReservas);
+  f("fee", v.fee);
+  f("volume", v.volume);
+  f("totalCri", v.totalCri);
+  f("totalEquity", v.totalEquity);
+  f("total", v.total);
+  f("diferenca", v.diferenca);
+  f("obraPctZerar", v.obraPctZerar);
+  f("terrenoPctZerar", v.terrenoPctZerar);
+}
+
+template <typename F>
+void visitFields(const EquityNeeds& v, F&& f) {
+  f("exitCap", v.exitCap);
+  f("noiAnual", v.noiAnual);
+  f("yocNoiMes", v.yocNoiMes);
+  f("yocNoiMesDefault", v.yocNoiMesDefault);
+  f("valorAtivo", v.valorAtivo);
+  f("devMargin", v.devMargin);
+  f("yoc", v.yoc);
+  f("devSpread", v.devSpread);
+  f("criLiquido", v.criLiquido);
+  f("costsCRI", v.costsCRI);
+  f("equityNec", v.equityNec);
+  f("equityNecPrefund", v.equityNecPrefund);
+  f("reservaJuros", v.reservaJuros);
+  f("reservaCri", v.reservaCri);
+  f("reservaEquity", v.reservaEquity);
+  f("reservaEquityPre", v.reservaEquityPre);
+  f("reservaDescEquity", v.reservaDescEquity);
+  f("reservaDsra", v.reservaDsra);
+  f("reservaPmts", v.reservaPmts);
+  f("reservaDesc", v.reservaDesc);
+  f("reservaDescPot", v.reservaDescPot);
+  f("reservaParada", v.reservaParada);
+  f("reservaParadaCri", v.reservaParadaCri);
+  f("reservaParadaEquity", v.reservaParadaEquity);
+  f("carregoTotal", v.carregoTotal);
+  f("carregoCarencia", v.carregoCarencia);
+  f("carregoDesc", v.carregoDesc);
+  f("carregoEquity", v.carregoEquity);
+  f("jurosDiferido", v.jurosDiferido);
+  f("obraEnd", v.obraEnd);
+  f("takeOutE", v.takeOutE);
+  f("reservaParadaSaida", v.reservaParadaSaida);
+  f("reservaDsraSaida", v.reservaDsraSaida);
+  f("reservaPmtsSaida", v.reservaPmtsSaida);
+  f("rendimentoReserva", v.rendimentoReserva);
+  f("propCriFrac", v.propCriFrac);
+  f("criUso", v.criUso);
+  f("ltc", v.ltc);
+  f("ltcExcesso", v.ltcExcesso);
+  f("principalDivida", v.principalDivida);
+  f("ltv", v.ltv);
+  f("sponsorPct", v.sponsorPct);
+  f("sponsorValor", v.sponsorValor);
+  f("lpValor", v.lpValor);
+}
+
 
 }  // namespace orv::engine

@@ -48,8 +48,33 @@ struct ScenarioResult {
 
 ScenarioResult runScenario(const TeseData& data, const MacroSnapshot* macro);
 
-void to_json(json& j, const YearNoi& v);
+template <typename F>
+void visitFields(const YearNoi& v, F&& f) {
+  f("ano", v.ano);
+  f("noi", v.noi);
+  f("cap", v.cap);
+}
+
 // The result's own keys; `cn` is left to the caller, which knows the scenario's identity.
-void to_json(json& j, const ScenarioResult& v);
+template <typename F>
+void visitFields(const ScenarioResult& v, F&& f) {
+  f("cc", v.cc);
+  f("loc", v.loc);
+  f("corr", v.corr);
+  f("cri", v.cri);
+  f("criDS", v.criDS);
+  f("criLife", v.criLife);
+  f("criLifeSerie", v.criLifeSerie);
+  f("breakEvenMes", v.breakEvenMes);
+  f("criLifeDscrMin", v.criLifeDscrMin);
+  f("criLifeDscrMedio", v.criLifeDscrMedio);
+  f("capPorAno", v.capPorAno);
+  f("rendaContratoPorAno", v.rendaContratoPorAno);
+  f("eqc", v.eqc);
+  f("flux", v.flux);
+  f("wf", v.wf);
+  f("cap", v.cap);
+}
+
 
 }  // namespace orv::engine

@@ -66,6 +66,60 @@ struct CriParams {
 
 CriParams criParams(const TeseData& data, const MacroSnapshot* macro);
 
-void to_json(json& j, const CriParams& v);
+template <typename F>
+void visitFields(const CriParams& v, F&& f) {
+  f("volume", v.volume);
+  f("indexacao", v.indexacao);
+  f("indexacaoPos", v.indexacaoPos);
+  f("indexerAnnual", v.indexerAnnual);
+  f("nominalAnnual", v.nominalAnnual);
+  f("indexerMensal", v.indexerMensal);
+  f("nominalMensal", v.nominalMensal);
+  f("nominalAnnualPos", v.nominalAnnualPos);
+  f("nominalMensalPos", v.nominalMensalPos);
+  f("temPosHabite", v.temPosHabite);
+  f("habiteSeMes", v.habiteSeMes);
+  f("feePct", v.feePct);
+  f("feeValor", v.feeValor);
+  f("duration", v.duration);
+  f("durationTotal", v.durationTotal);
+  f("carencia", v.carencia);
+  f("prazoSac", v.prazoSac);
+  f("usadoTerreno", v.usadoTerreno);
+  f("usadoItbi", v.usadoItbi);
+  f("liberacaoModo", v.liberacaoModo);
+  f("periodicidade", v.periodicidade);
+  f("zerarNaVenda", v.zerarNaVenda);
+  f("prePagPct", v.prePagPct);
+  f("reservaModo", v.reservaModo);
+  f("reservaMeses", v.reservaMeses);
+  f("reservaDim", v.reservaDim);
+  f("reservaPmtsDist", v.reservaPmtsDist);
+  f("reservaHibridoCriPct", v.reservaHibridoCriPct);
+  f("dsraJurosMeses", v.dsraJurosMeses);
+  f("dsraJurosOrigem", v.dsraJurosOrigem);
+  f("dsraJurosCriPct", v.dsraJurosCriPct);
+  f("dsraJurosDist", v.dsraJurosDist);
+  f("dsraJurosIndexacao", v.dsraJurosIndexacao);
+  f("dsraIndexMensal", v.dsraIndexMensal);
+  f("parkingEquityIndexacao", v.parkingEquityIndexacao);
+  f("parkingEquityIndexMensal", v.parkingEquityIndexMensal);
+  f("pmtsExtrasN", v.pmtsExtrasN);
+  f("pmtsExtrasOrigem", v.pmtsExtrasOrigem);
+  f("pmtsExtrasCriPct", v.pmtsExtrasCriPct);
+  f("pmtsExtrasDist", v.pmtsExtrasDist);
+  f("pmtsExtrasIndexacao", v.pmtsExtrasIndexacao);
+  f("pmtsIndexMensal", v.pmtsIndexMensal);
+  f("carregoDesc", v.carregoDesc);
+  f("carregoDescOrigem", v.carregoDescOrigem);
+  f("carregoDescCriPct", v.carregoDescCriPct);
+  f("carregoDescDist", v.carregoDescDist);
+  f("capitalizarJuros", v.capitalizarJuros);
+  f("jurosCarenciaTakeOut", v.jurosCarenciaTakeOut);
+  f("criPrincipal", v.criPrincipal);
+  f("cashSweep", v.cashSweep);
+  f("sweepDscr", nullptr);
+}
+
 
 }  // namespace orv::engine

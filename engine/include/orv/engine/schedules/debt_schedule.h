@@ -47,7 +47,22 @@ DebtSchedule debtSchedule(const DebtTerms& terms);
 // Months between calls of a cost-following release.
 int callPeriod(const std::string& periodicidade);
 
-void to_json(json& j, const DebtRow& v);
-void to_json(json& j, const DebtSchedule& v);
+template <typename F>
+void visitFields(const DebtRow& v, F&& f) {
+  f("mes", v.mes);
+  f("juros", v.juros);
+  f("amort", v.amort);
+  f("total", v.total);
+  f("acum", v.acum);
+  f("saldo", v.saldo);
+  f("draw", v.draw);
+}
+
+template <typename F>
+void visitFields(const DebtSchedule& v, F&& f) {
+  f("chartData", v.chartData);
+  f("temCri", v.temCri);
+}
+
 
 }  // namespace orv::engine

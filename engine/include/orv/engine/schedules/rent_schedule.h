@@ -71,6 +71,19 @@ struct RentSummary {
 
 RentSummary rentSummary(const TeseData& data);
 
-void to_json(json& j, const RentSummary& v);
+template <typename F>
+void visitFields(const RentSummary& v, F&& f) {
+  f("ablGalpao", v.ablGalpao);
+  f("ablPatio", v.ablPatio);
+  f("ablTotal", v.ablTotal);
+  f("aluguelGalpao", v.aluguelGalpao);
+  f("aluguelPatio", v.aluguelPatio);
+  f("noiCalc", v.noiCalc);
+  f("noiMensal", v.noiMensal);
+  f("noiAnual", v.noiAnual);
+  f("aluguelAblTotal", v.aluguelAblTotal);
+  f("aluguelAblGalpao", v.aluguelAblGalpao);
+}
+
 
 }  // namespace orv::engine

@@ -25,6 +25,16 @@ struct RetrofitSchedule {
 
 RetrofitSchedule retrofitSchedule(const TeseData& data, const MacroSnapshot* macro, double takeOut);
 
-void to_json(json& j, const RetrofitSchedule& v);
+template <typename F>
+void visitFields(const RetrofitSchedule& v, F&& f) {
+  f("ativo", v.ativo);
+  f("valorImovel", v.valorImovel);
+  f("criSaldoHoje", v.criSaldoHoje);
+  f("criPayoff", v.criPayoff);
+  f("pagamentoDono", v.pagamentoDono);
+  f("saldoAt", v.saldo);
+  f("parcelaAt", v.parcela);
+}
+
 
 }  // namespace orv::engine

@@ -43,5 +43,6 @@ Statement cashFlowStatement(const ScenarioResult& result, const std::string& vie
 std::string formatCompact(double value);
 
 void to_json(json& j, const Statement& v);
+void write(JsonWriter& w, const Statement& v);
 
 }  // namespace orv::engine

@@ -44,8 +44,37 @@ struct DisbursementRow {
 
 std::vector<DisbursementRow> sourceDisbursement(const Statement& equityStatement);
 
-void to_json(json& j, const KeyReturn& v);
-void to_json(json& j, const EquityReturns& v);
-void to_json(json& j, const DisbursementRow& v);
+template <typename F>
+void visitFields(const KeyReturn& v, F&& f) {
+  f("tir", v.tir);
+  f("moic", v.moic);
+}
+
+template <typename F>
+void visitFields(const EquityReturns& v, F&& f) {
+  f("tirEquity", v.tirEquity);
+  f("tirSponsor", v.tirSponsor);
+  f("tirSponsorM0", v.tirSponsorM0);
+  f("moicEquity", v.moicEquity);
+  f("moicSponsor", v.moicSponsor);
+  f("byKey", v.byKey);
+  f("to", v.to);
+  f("caixa", v.caixa);
+  f("aporte", v.aporte);
+  f("acum", v.acum);
+  f("acumAgg", v.acumAgg);
+  f("acumByKey", v.acumByKey);
+}
+
+template <typename F>
+void visitFields(const DisbursementRow& v, F&& f) {
+  f("mes", v.mes);
+  f("total", v.total);
+  f("acum", v.acum);
+  f("equity", v.equity);
+  f("cri", v.cri);
+  f("permuta", v.permuta);
+}
+
 
 }  // namespace orv::engine
