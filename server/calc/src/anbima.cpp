@@ -46,10 +46,14 @@ std::optional<NtnbQuote> parseAnbimaNtnb(std::string_view text, std::optional<Da
     const auto cells = split(line, '@');
     if (colTitle < 0) {
       for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (cells[i] == "Titulo") colTitle = static_cast<int>(i);
-        else if (cells[i] == "Data Referencia") colRef = static_cast<int>(i);
-        else if (cells[i] == "Data Vencimento") colMaturity = static_cast<int>(i);
-        else if (cells[i] == "Tx. Indicativas") colYield = static_cast<int>(i);
+        if (cells[i] == "Titulo")
+          colTitle = static_cast<int>(i);
+        else if (cells[i] == "Data Referencia")
+          colRef = static_cast<int>(i);
+        else if (cells[i] == "Data Vencimento")
+          colMaturity = static_cast<int>(i);
+        else if (cells[i] == "Tx. Indicativas")
+          colYield = static_cast<int>(i);
       }
       if (colTitle < 0 || colRef < 0 || colMaturity < 0 || colYield < 0) colTitle = -1;
       continue;

@@ -22,7 +22,9 @@ using nlohmann::json;
 
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::min() / 2;
 
-std::string dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string dump(const json& j) {
+  return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
 std::string replaceAll(std::string text, const std::string& key, const std::string& value) {
   for (auto at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
@@ -30,7 +32,9 @@ std::string replaceAll(std::string text, const std::string& key, const std::stri
   return text;
 }
 
-std::string twoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string twoDigits(int v) {
+  return (v < 10 ? "0" : "") + std::to_string(v);
+}
 
 std::string brDate(const Date& d) {
   return twoDigits(d.day) + "/" + twoDigits(d.month) + "/" + std::to_string(d.year);
@@ -50,17 +54,18 @@ const MacroSeriesDef* findSeries(const CalcSettings& s, const std::string& key) 
   return nullptr;
 }
 
-ServiceAnswer jsonAnswer(const json& j) { return {200, dump(j)}; }
+ServiceAnswer jsonAnswer(const json& j) {
+  return {200, dump(j)};
+}
 
 }  // namespace
 
 CalcService::CalcService(CalcSettings settings) : settings_(std::move(settings)) {
   if (!settings_.clock)
     settings_.clock = [] {
-      return static_cast<std::int64_t>(
-          std::chrono::duration_cast<std::chrono::seconds>(
-              std::chrono::system_clock::now().time_since_epoch())
-              .count());
+      return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count());
     };
   std::filesystem::create_directories(settings_.dataDir);
   store_ = std::make_unique<CalcStore>(settings_.dataDir / "calc.db");
@@ -78,7 +83,9 @@ CalcService::~CalcService() {
   if (worker_.joinable()) worker_.join();
 }
 
-std::int64_t CalcService::now() const { return settings_.clock(); }
+std::int64_t CalcService::now() const {
+  return settings_.clock();
+}
 
 void CalcService::ensureFresh(Dataset dataset, bool force, bool haveData) {
   const std::array<std::chrono::seconds, 3> maxAge{settings_.macroMaxAge, settings_.newsMaxAge,
@@ -128,9 +135,12 @@ void CalcService::work(std::stop_token stop) {
 
 void CalcService::run(Dataset dataset) {
   try {
-    if (dataset == kMacro) refreshMacro();
-    else if (dataset == kNews) refreshNews();
-    else refreshMarket();
+    if (dataset == kMacro)
+      refreshMacro();
+    else if (dataset == kNews)
+      refreshNews();
+    else
+      refreshMarket();
   } catch (const std::exception&) {
     // A broken answer or a full disk leaves the last known data in place.
   }
@@ -156,14 +166,15 @@ void CalcService::refreshMacro() {
     anySuccess = true;
   }
   if (!settings_.anbimaUrl.empty()) {
-    const auto maturity = settings_.ntnbMaturity.empty() ? std::optional<Date>()
-                                                         : parseDate(settings_.ntnbMaturity);
+    const auto maturity =
+        settings_.ntnbMaturity.empty() ? std::optional<Date>() : parseDate(settings_.ntnbMaturity);
     // The file is published for business days only; walk back over a long weekend.
     for (int back = 0; back < 6; ++back) {
       const Date day = dateOfEpoch(t - back * 86400);
       const std::string yymmdd =
           twoDigits(day.year % 100) + twoDigits(day.month) + twoDigits(day.day);
-      const auto answer = fetchUpstream(replaceAll(settings_.anbimaUrl, "{yymmdd}", yymmdd), options);
+      const auto answer =
+          fetchUpstream(replaceAll(settings_.anbimaUrl, "{yymmdd}", yymmdd), options);
       if (answer.unreachable()) break;
       if (!answer.ok()) continue;
       if (const auto quote = parseAnbimaNtnb(answer.body, maturity)) {
@@ -243,7 +254,8 @@ void CalcService::refreshMarket() {
       reading = def.format == "ptax" ? parsePtaxPeriod(answer.body)
                                      : parseProviderQuote(answer.body, def);
     if (reading) {
-      quotes.push_back(toJson(Quote{def.symbol, def.label, def.kind, reading->price, reading->changePct}));
+      quotes.push_back(
+          toJson(Quote{def.symbol, def.label, def.kind, reading->price, reading->changePct}));
       anySuccess = true;
     } else if (const auto it = previous.find(def.symbol); it != previous.end()) {
       quotes.push_back(it->second);

@@ -14,7 +14,7 @@ using nlohmann::json;
 // Month → 12-month accumulation: the published figure where there is one, else the
 // compounding of the monthly rates.
 struct MonthlyGrid {
-  std::map<int, double> monthly;      // percent
+  std::map<int, double> monthly;       // percent
   std::map<int, double> published12m;  // percent
 
   std::optional<double> accumulated(int month) const {
@@ -26,21 +26,23 @@ struct MonthlyGrid {
   std::optional<int> latestMonth() const {
     std::optional<int> latest;
     if (!monthly.empty()) latest = monthly.rbegin()->first;
-    if (!published12m.empty())
-      latest = std::max(latest.value_or(0), published12m.rbegin()->first);
+    if (!published12m.empty()) latest = std::max(latest.value_or(0), published12m.rbegin()->first);
     return latest;
   }
 };
 
 MonthlyGrid gridOf(const MacroSeriesDef& def, const CalcStore& store) {
   MonthlyGrid grid;
-  if (def.monthlyCode) grid.monthly = monthlyPercent(store.observations(def.monthlyCode), def.firstOfMonth);
+  if (def.monthlyCode)
+    grid.monthly = monthlyPercent(store.observations(def.monthlyCode), def.firstOfMonth);
   if (def.published12mCode)
     grid.published12m = monthlyPercent(store.observations(def.published12mCode), false);
   return grid;
 }
 
-json orNull(const std::optional<double>& value) { return value ? json(*value) : json(nullptr); }
+json orNull(const std::optional<double>& value) {
+  return value ? json(*value) : json(nullptr);
+}
 
 }  // namespace
 

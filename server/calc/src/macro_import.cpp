@@ -52,10 +52,14 @@ std::string parseCsv(std::string_view text, Batch& batch) {
   const auto header = cellsOf(line, separator);
   int colCode = -1, colDate = -1, colValue = -1, colMaturity = -1;
   for (std::size_t i = 0; i < header.size(); ++i) {
-    if (header[i] == "codigo") colCode = static_cast<int>(i);
-    else if (header[i] == "data") colDate = static_cast<int>(i);
-    else if (header[i] == "valor") colValue = static_cast<int>(i);
-    else if (header[i] == "vencimento") colMaturity = static_cast<int>(i);
+    if (header[i] == "codigo")
+      colCode = static_cast<int>(i);
+    else if (header[i] == "data")
+      colDate = static_cast<int>(i);
+    else if (header[i] == "valor")
+      colValue = static_cast<int>(i);
+    else if (header[i] == "vencimento")
+      colMaturity = static_cast<int>(i);
   }
   if (colCode < 0 || colDate < 0 || colValue < 0)
     return "o cabeçalho precisa das colunas codigo, data e valor";
@@ -104,14 +108,16 @@ std::string parseJson(std::string_view text, Batch& batch) {
     const auto& n = doc["ntn_b"];
     const auto text = [&](const char* key) {
       return n.is_object() && n.contains(key) && n[key].is_string() ? n[key].get<std::string>()
-                                                                     : std::string();
+                                                                    : std::string();
     };
     const auto date = parseDate(text("data"));
     const auto maturity = parseDate(text("vencimento"));
     std::optional<double> rate;
     if (n.is_object() && n.contains("taxa")) {
-      if (n["taxa"].is_number()) rate = n["taxa"].get<double>();
-      else if (n["taxa"].is_string()) rate = parseDecimal(n["taxa"].get<std::string>());
+      if (n["taxa"].is_number())
+        rate = n["taxa"].get<double>();
+      else if (n["taxa"].is_string())
+        rate = parseDecimal(n["taxa"].get<std::string>());
     }
     if (!date || !maturity || !rate) return "\"ntn_b\" precisa de data, vencimento e taxa";
     batch.ntnb = NtnbQuote{*date, *maturity, *rate};
@@ -160,9 +166,12 @@ int runMacroImport(const std::vector<std::string>& all, std::ostream& out, std::
   std::filesystem::path file;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--data-dir" && i + 1 < args.size()) dataDir = args[++i];
-    else if (a.rfind("--data-dir=", 0) == 0) dataDir = a.substr(11);
-    else if (file.empty() && a.rfind("--", 0) != 0) file = a;
+    if (a == "--data-dir" && i + 1 < args.size())
+      dataDir = args[++i];
+    else if (a.rfind("--data-dir=", 0) == 0)
+      dataDir = a.substr(11);
+    else if (file.empty() && a.rfind("--", 0) != 0)
+      file = a;
     else {
       err << "uso: orv-server macro import ARQUIVO [--data-dir DIR]\n";
       return 2;

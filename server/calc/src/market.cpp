@@ -37,7 +37,8 @@ std::optional<PriceReading> parsePtaxPeriod(std::string_view text) {
   std::stable_sort(rows.begin(), rows.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   PriceReading reading{rows.back().second, std::nullopt};
-  if (rows.size() >= 2) reading.changePct = (rows.back().second / rows[rows.size() - 2].second - 1.0) * 100.0;
+  if (rows.size() >= 2)
+    reading.changePct = (rows.back().second / rows[rows.size() - 2].second - 1.0) * 100.0;
   return reading;
 }
 
@@ -66,7 +67,8 @@ std::optional<Quote> quoteFromJson(const json& j) {
   if (!j.is_object() || !j.contains("price") || !j["price"].is_number()) return std::nullopt;
   Quote q{j.value("symbol", ""), j.value("label", ""), j.value("kind", ""),
           j["price"].get<double>(), std::nullopt};
-  if (j.contains("change_pct") && j["change_pct"].is_number()) q.changePct = j["change_pct"].get<double>();
+  if (j.contains("change_pct") && j["change_pct"].is_number())
+    q.changePct = j["change_pct"].get<double>();
   return q;
 }
 

@@ -134,7 +134,9 @@ std::string hexId(std::string_view text) {
   return out;
 }
 
-bool isMediaNs(const xmlNode* n) { return nsOf(n).find("search.yahoo.com/mrss") != std::string_view::npos; }
+bool isMediaNs(const xmlNode* n) {
+  return nsOf(n).find("search.yahoo.com/mrss") != std::string_view::npos;
+}
 
 struct RawItem {
   std::string title, link, summaryHtml, image, date;
@@ -155,11 +157,16 @@ RawItem readRssItem(const xmlNode* item) {
       }
       continue;
     }
-    if (name == "title") raw.title = contentOf(n);
-    else if (name == "link" && raw.link.empty()) raw.link = trimmed(contentOf(n));
-    else if (name == "description") raw.summaryHtml = contentOf(n);
-    else if (name == "encoded") encoded = contentOf(n);
-    else if ((name == "pubDate" || name == "date") && raw.date.empty()) raw.date = contentOf(n);
+    if (name == "title")
+      raw.title = contentOf(n);
+    else if (name == "link" && raw.link.empty())
+      raw.link = trimmed(contentOf(n));
+    else if (name == "description")
+      raw.summaryHtml = contentOf(n);
+    else if (name == "encoded")
+      encoded = contentOf(n);
+    else if ((name == "pubDate" || name == "date") && raw.date.empty())
+      raw.date = contentOf(n);
     else if (name == "enclosure" && raw.image.empty() &&
              attribute(n, "type").rfind("image/", 0) == 0)
       raw.image = attribute(n, "url");
@@ -180,17 +187,23 @@ RawItem readAtomEntry(const xmlNode* entry) {
         raw.image = attribute(n, "url");
       continue;
     }
-    if (name == "title") raw.title = contentOf(n);
+    if (name == "title")
+      raw.title = contentOf(n);
     else if (name == "link") {
       const auto rel = attribute(n, "rel");
-      if ((rel.empty() || rel == "alternate") && raw.link.empty()) raw.link = trimmed(attribute(n, "href"));
+      if ((rel.empty() || rel == "alternate") && raw.link.empty())
+        raw.link = trimmed(attribute(n, "href"));
       else if (rel == "enclosure" && raw.image.empty() &&
                attribute(n, "type").rfind("image/", 0) == 0)
         raw.image = attribute(n, "href");
-    } else if (name == "summary") raw.summaryHtml = contentOf(n);
-    else if (name == "content") content = contentOf(n);
-    else if (name == "published") raw.date = contentOf(n);
-    else if (name == "updated") updated = contentOf(n);
+    } else if (name == "summary")
+      raw.summaryHtml = contentOf(n);
+    else if (name == "content")
+      content = contentOf(n);
+    else if (name == "published")
+      raw.date = contentOf(n);
+    else if (name == "updated")
+      updated = contentOf(n);
   }
   if (raw.summaryHtml.empty()) raw.summaryHtml = content;
   if (raw.date.empty()) raw.date = updated;
@@ -237,9 +250,9 @@ std::string classify(std::string_view title, std::string_view summary,
 std::optional<std::vector<NewsItem>> parseFeed(std::string_view xml, const FeedDef& feed,
                                                const std::vector<EditoriaRule>& rules) {
   // No network and no entity substitution: a feed cannot make us read anything else.
-  Doc doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
-                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING |
-                            XML_PARSE_NOCDATA));
+  Doc doc(
+      xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
+                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA));
   if (!doc) return std::nullopt;
   const xmlNode* root = xmlDocGetRootElement(doc.get());
   if (!root) return std::nullopt;
@@ -287,16 +300,19 @@ std::vector<NewsItem> mergeNews(std::vector<NewsItem> items, std::size_t maxItem
   std::vector<NewsItem> out;
   for (auto& item : items) {
     if (out.size() >= maxItems) break;
-    const bool seen = std::any_of(out.begin(), out.end(),
-                                  [&](const NewsItem& o) { return o.url == item.url; });
+    const bool seen =
+        std::any_of(out.begin(), out.end(), [&](const NewsItem& o) { return o.url == item.url; });
     if (!seen) out.push_back(std::move(item));
   }
   return out;
 }
 
 nlohmann::json toJson(const NewsItem& item) {
-  nlohmann::json j = {{"id", item.id},         {"title", item.title},   {"url", item.url},
-                      {"editoria", item.editoria}, {"source", item.source}};
+  nlohmann::json j = {{"id", item.id},
+                      {"title", item.title},
+                      {"url", item.url},
+                      {"editoria", item.editoria},
+                      {"source", item.source}};
   if (item.image) j["image"] = *item.image;
   if (item.summary) j["summary"] = *item.summary;
   if (item.publishedAt) j["published_at"] = isoTimestamp(*item.publishedAt);
@@ -313,7 +329,8 @@ std::optional<NewsItem> newsItemFromJson(const nlohmann::json& j) {
   item.source = j.value("source", "");
   if (j.contains("image")) item.image = j["image"].get<std::string>();
   if (j.contains("summary")) item.summary = j["summary"].get<std::string>();
-  if (j.contains("published_at")) item.publishedAt = parseTimestamp(j["published_at"].get<std::string>());
+  if (j.contains("published_at"))
+    item.publishedAt = parseTimestamp(j["published_at"].get<std::string>());
   if (!isWebUrl(item.url) || item.title.empty()) return std::nullopt;
   return item;
 }

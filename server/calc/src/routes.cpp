@@ -39,18 +39,19 @@ using Answerer = std::function<ServiceAnswer(const httplib::Request&, bool)>;
 }  // namespace
 
 void mountCalcService(httplib::Server& http, CalcService& service, const std::string& prefix) {
-  const auto limiter = std::make_shared<RateLimiter>(service.settings().ratePerMinute,
-                                                     service.settings().rateBurst);
+  const auto limiter =
+      std::make_shared<RateLimiter>(service.settings().ratePerMinute, service.settings().rateBurst);
   const auto route = [&service, limiter](Answerer answer) {
     return [&service, limiter, answer = std::move(answer)](const httplib::Request& req,
-                                                            httplib::Response& res) {
+                                                           httplib::Response& res) {
       addCors(service.settings(), req, res);
       res.set_header("Cache-Control", "no-store");
       int retryAfter = 1;
       if (!limiter->allow(req.remote_addr, std::chrono::steady_clock::now(), &retryAfter)) {
         res.status = 429;
         res.set_header("Retry-After", std::to_string(retryAfter));
-        res.set_content("Muitas requisições; tente de novo em instantes.", "text/plain; charset=utf-8");
+        res.set_content("Muitas requisições; tente de novo em instantes.",
+                        "text/plain; charset=utf-8");
         return;
       }
       const bool force = req.get_param_value("force_refresh") == "true";
@@ -62,26 +63,25 @@ void mountCalcService(httplib::Server& http, CalcService& service, const std::st
   const std::string base = regexEscape(prefix);
   http.Get(base + "/macro/current",
            route([&service](const httplib::Request&, bool f) { return service.macroCurrent(f); }));
-  http.Get(base + "/macro/history/([^/]+)",
-           route([&service](const httplib::Request& req, bool f) {
+  http.Get(base + "/macro/history/([^/]+)", route([&service](const httplib::Request& req, bool f) {
              return service.macroHistory(req.matches[1].str(), f);
            }));
   http.Get(base + "/home/news",
            route([&service](const httplib::Request&, bool f) { return service.homeNews(f); }));
   http.Get(base + "/home/market",
            route([&service](const httplib::Request&, bool f) { return service.homeMarket(f); }));
-  http.Options(base + "/(macro|home)/.*", [&service](const httplib::Request& req,
-                                                      httplib::Response& res) {
-    if (!allowedOrigin(service.settings(), req.get_header_value("Origin"))) {
-      res.status = 403;
-      return;
-    }
-    addCors(service.settings(), req, res);
-    res.status = 204;
-    res.set_header("Access-Control-Allow-Methods", "GET, OPTIONS");
-    res.set_header("Access-Control-Allow-Headers", "Content-Type");
-    res.set_header("Access-Control-Max-Age", "600");
-  });
+  http.Options(base + "/(macro|home)/.*",
+               [&service](const httplib::Request& req, httplib::Response& res) {
+                 if (!allowedOrigin(service.settings(), req.get_header_value("Origin"))) {
+                   res.status = 403;
+                   return;
+                 }
+                 addCors(service.settings(), req, res);
+                 res.status = 204;
+                 res.set_header("Access-Control-Allow-Methods", "GET, OPTIONS");
+                 res.set_header("Access-Control-Allow-Headers", "Content-Type");
+                 res.set_header("Access-Control-Max-Age", "600");
+               });
 }
 
 }  // namespace orv::calc

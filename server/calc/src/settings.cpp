@@ -23,17 +23,20 @@ CalcSettings defaultCalcSettings() {
       {"Brazil Journal", "https://braziljournal.com/feed/", "mercados"},
   };
   s.rules = {
-      {"credito", {"cri", "cris", "cra", "debênture", "debêntures", "securitizadora",
-                   "securitização", "crédito imobiliário"}},
+      {"credito",
+       {"cri", "cris", "cra", "debênture", "debêntures", "securitizadora", "securitização",
+        "crédito imobiliário"}},
       {"fiis", {"fii", "fiis", "fundo imobiliário", "fundos imobiliários", "ifix"}},
-      {"logistica", {"galpão", "galpões", "logística", "logístico", "logísticos",
-                     "condomínio logístico", "industrial"}},
+      {"logistica",
+       {"galpão", "galpões", "logística", "logístico", "logísticos", "condomínio logístico",
+        "industrial"}},
       {"lajes", {"laje", "lajes", "escritório", "escritórios", "lajes corporativas"}},
       {"varejo", {"shopping", "shoppings", "varejo", "varejista"}},
-      {"incorporacao", {"incorporadora", "incorporadoras", "incorporação", "lançamento",
-                        "lançamentos", "terreno", "terrenos", "construtora"}},
-      {"macro", {"selic", "copom", "ipca", "inflação", "juros", "pib", "banco central",
-                 "igp-m", "fiscal"}},
+      {"incorporacao",
+       {"incorporadora", "incorporadoras", "incorporação", "lançamento", "lançamentos", "terreno",
+        "terrenos", "construtora"}},
+      {"macro",
+       {"selic", "copom", "ipca", "inflação", "juros", "pib", "banco central", "igp-m", "fiscal"}},
   };
   s.quotes = {
       {"USD/BRL", "USD/BRL", "fx",
@@ -97,8 +100,8 @@ LoadedSettings loadCalcSettingsFile(const std::filesystem::path& file, CalcSetti
     if (j.contains("rules")) {
       s.rules.clear();
       for (const auto& e : j.at("rules"))
-        s.rules.push_back({e.at("editoria").get<std::string>(),
-                           e.at("words").get<std::vector<std::string>>()});
+        s.rules.push_back(
+            {e.at("editoria").get<std::string>(), e.at("words").get<std::vector<std::string>>()});
     }
     if (j.contains("quotes")) {
       s.quotes.clear();
@@ -136,10 +139,14 @@ LoadedSettings parseCalcArgs(const std::vector<std::string>& args) {
   std::filesystem::path config;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--data-dir" && i + 1 < args.size()) dataDir = args[++i];
-    else if (a.rfind("--data-dir=", 0) == 0) dataDir = a.substr(11);
-    else if (a == "--calc-config" && i + 1 < args.size()) config = args[++i];
-    else if (a.rfind("--calc-config=", 0) == 0) config = a.substr(14);
+    if (a == "--data-dir" && i + 1 < args.size())
+      dataDir = args[++i];
+    else if (a.rfind("--data-dir=", 0) == 0)
+      dataDir = a.substr(11);
+    else if (a == "--calc-config" && i + 1 < args.size())
+      config = args[++i];
+    else if (a.rfind("--calc-config=", 0) == 0)
+      config = a.substr(14);
   }
   CalcSettings base = defaultCalcSettings();
   base.dataDir = dataDir;

@@ -28,8 +28,10 @@ std::optional<std::vector<Observation>> parseSgsJson(std::string_view text) {
     const auto date = parseDate(entry["data"].get<std::string>());
     const auto& raw = entry.contains("valor") ? entry["valor"] : nlohmann::json();
     std::optional<double> value;
-    if (raw.is_string()) value = parseDecimal(raw.get<std::string>());
-    else if (raw.is_number()) value = raw.get<double>();
+    if (raw.is_string())
+      value = parseDecimal(raw.get<std::string>());
+    else if (raw.is_number())
+      value = raw.get<double>();
     if (date && value) out.push_back({*date, *value});
   }
   return out;

@@ -64,13 +64,15 @@ class Transaction {
 
 }  // namespace
 
-void CalcStore::Closer::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void CalcStore::Closer::operator()(sqlite3* db) const {
+  sqlite3_close_v2(db);
+}
 
 CalcStore::CalcStore(const std::filesystem::path& file) {
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(file.c_str(), &raw,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(file.c_str(), &raw,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
   db_.reset(raw);
   if (rc != SQLITE_OK) fail(raw, "open");
   sqlite3_busy_timeout(raw, 5000);
@@ -102,10 +104,11 @@ void insertObservations(sqlite3* db, int code, const std::vector<Observation>& v
 }
 
 void insertNtnb(sqlite3* db, const NtnbQuote& quote) {
-  const auto stmt = prepare(db,
-                            "INSERT INTO ntnb(reference_day, maturity, yield_pct) VALUES(?, ?, ?)"
-                            " ON CONFLICT(reference_day) DO UPDATE SET maturity = excluded.maturity,"
-                            " yield_pct = excluded.yield_pct");
+  const auto stmt =
+      prepare(db,
+              "INSERT INTO ntnb(reference_day, maturity, yield_pct) VALUES(?, ?, ?)"
+              " ON CONFLICT(reference_day) DO UPDATE SET maturity = excluded.maturity,"
+              " yield_pct = excluded.yield_pct");
   bindText(stmt.get(), 1, isoDate(quote.referenceDate));
   bindText(stmt.get(), 2, isoDate(quote.maturity));
   sqlite3_bind_double(stmt.get(), 3, quote.yieldPct);
@@ -156,9 +159,10 @@ void CalcStore::putNtnb(const NtnbQuote& quote) {
 
 std::optional<NtnbQuote> CalcStore::latestNtnb() const {
   std::lock_guard lock(mutex_);
-  const auto stmt = prepare(
-      db_.get(), "SELECT reference_day, maturity, yield_pct FROM ntnb ORDER BY reference_day DESC"
-                 " LIMIT 1");
+  const auto stmt =
+      prepare(db_.get(),
+              "SELECT reference_day, maturity, yield_pct FROM ntnb ORDER BY reference_day DESC"
+              " LIMIT 1");
   if (sqlite3_step(stmt.get()) != SQLITE_ROW) return std::nullopt;
   const auto ref = parseDate(columnText(stmt.get(), 0));
   const auto maturity = parseDate(columnText(stmt.get(), 1));

@@ -64,7 +64,8 @@ UpstreamAnswer fetchOnce(const std::string& url, const UpstreamOptions& options)
   }
   const CURLcode rc = curl_easy_perform(c);
   if (rc != CURLE_OK) {
-    std::string message = sink.overflow ? "resposta grande demais" : (error[0] ? error : curl_easy_strerror(rc));
+    std::string message =
+        sink.overflow ? "resposta grande demais" : (error[0] ? error : curl_easy_strerror(rc));
     return {0, {}, std::move(message)};
   }
   long status = 0;

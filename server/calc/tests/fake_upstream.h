@@ -91,8 +91,7 @@ class TempDir {
 
 // A clock the test moves by hand.
 struct ManualClock {
-  std::shared_ptr<std::atomic<std::int64_t>> now =
-      std::make_shared<std::atomic<std::int64_t>>(0);
+  std::shared_ptr<std::atomic<std::int64_t>> now = std::make_shared<std::atomic<std::int64_t>>(0);
   std::function<std::int64_t()> fn() const {
     return [n = now] { return n->load(); };
   }
@@ -120,6 +119,8 @@ class ServedCalc {
   std::unique_ptr<httplib::Client> client_;
 };
 
-inline std::string closedUrl() { return "http://127.0.0.1:9/"; }
+inline std::string closedUrl() {
+  return "http://127.0.0.1:9/";
+}
 
 }  // namespace orv::calc::testing

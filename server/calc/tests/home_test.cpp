@@ -144,9 +144,11 @@ TEST_F(CalcHome, NewsWithEveryFeedDownIsEmptyNotAnError) {
 
 TEST_F(CalcHome, MarketReadsPtaxAndProviders) {
   upstream.serve("/ptax", json{{"value",
-                                {{{"cotacaoCompra", 5.50}, {"cotacaoVenda", 5.50},
+                                {{{"cotacaoCompra", 5.50},
+                                  {"cotacaoVenda", 5.50},
                                   {"dataHoraCotacao", "2025-06-12 13:05:00.1"}},
-                                 {{"cotacaoCompra", 5.60}, {"cotacaoVenda", 5.61},
+                                 {{"cotacaoCompra", 5.60},
+                                  {"cotacaoVenda", 5.61},
                                   {"dataHoraCotacao", "2025-06-13 13:04:00.2"}}}}}
                               .dump());
   upstream.serve("/ibov", R"({"chart":{"result":[{"meta":{"regularMarketPrice":128456.7,
@@ -154,7 +156,8 @@ TEST_F(CalcHome, MarketReadsPtaxAndProviders) {
   upstream.serve("/ifix", R"({"price": 3300.5})");
   CalcSettings s = settings();
   s.quotes = {
-      {"USD/BRL", "Dólar", "fx", upstream.url("/ptax") + "?from={from}&to={to}", "ptax", "", "", ""},
+      {"USD/BRL", "Dólar", "fx", upstream.url("/ptax") + "?from={from}&to={to}", "ptax", "", "",
+       ""},
       {"IBOV", "Ibovespa", "index", upstream.url("/ibov"), "json",
        "/chart/result/0/meta/regularMarketPrice", "", "/chart/result/0/meta/chartPreviousClose"},
       {"IFIX", "IFIX", "index", upstream.url("/ifix"), "json", "/price", "", ""},
@@ -188,7 +191,8 @@ TEST_F(CalcHome, RateLimitAndCorsForTheDesktopOrigin) {
   EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), "orv://app");
   EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Headers").find("Content-Type"),
             std::string::npos);
-  const auto foreign = calc.client().Options("/api/home/news", {{"Origin", "https://evil.example"}});
+  const auto foreign =
+      calc.client().Options("/api/home/news", {{"Origin", "https://evil.example"}});
   ASSERT_TRUE(foreign);
   EXPECT_EQ(foreign->status, 403);
 

@@ -41,7 +41,9 @@ std::string monthlySeries(const std::function<double(int)>& valueOf) {
   return rows.dump();
 }
 
-std::string sgsPath(int code) { return "/dados/serie/bcdata.sgs." + std::to_string(code) + "/dados"; }
+std::string sgsPath(int code) {
+  return "/dados/serie/bcdata.sgs." + std::to_string(code) + "/dados";
+}
 
 struct CalcMacro : ::testing::Test {
   FakeUpstream upstream;
@@ -111,9 +113,9 @@ TEST_F(CalcMacro, SnapshotGivesFractionsWithPreviousMonth) {
       // Twelve months of 1 %: 1.01^12 − 1; the month before still holds May 2024's 2 %.
       {"igpm", 0.12682503013196977, 0.1379817135986228},
       {"igpdi", 0.061677811864611, 0.061677811864611},  // 1.005^12 − 1 both months
-      {"ipca", 0.0532, 0.0553},                          // as published (13522)
-      {"cdi", 0.149, 0.1415},                            // newest daily rate, last of April
-      {"tr", 0.012066, 0.012066},                         // 1.001^12 − 1, periods from the 1st
+      {"ipca", 0.0532, 0.0553},                         // as published (13522)
+      {"cdi", 0.149, 0.1415},                           // newest daily rate, last of April
+      {"tr", 0.012066, 0.012066},                       // 1.001^12 − 1, periods from the 1st
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
@@ -241,9 +243,9 @@ TEST(CalcImportCommand, ReportsUsageAndImports) {
   std::ofstream(file) << R"({"series": {"433": [{"data": "01/05/2025", "valor": "0,26"}]}})";
   std::ostringstream out, err;
   EXPECT_EQ(runMacroImport({"macro", "import"}, out, err), 2);
-  EXPECT_EQ(runMacroImport({"macro", "import", file.string(), "--data-dir",
-                            (dir.path() / "data").string()},
-                           out, err),
+  EXPECT_EQ(runMacroImport(
+                {"macro", "import", file.string(), "--data-dir", (dir.path() / "data").string()},
+                out, err),
             0)
       << err.str();
   CalcStore store(dir.path() / "data" / "calc.db");

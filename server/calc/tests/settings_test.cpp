@@ -18,7 +18,8 @@ TEST(CalcSettingsFile, OverridesOnlyWhatItNames) {
     "request_timeout_ms": 2500,
     "min_attempt_interval_s": 120
   })";
-  const auto loaded = parseCalcArgs({"--port", "1", "--data-dir", "/srv/orv", "--calc-config", file.string()});
+  const auto loaded =
+      parseCalcArgs({"--port", "1", "--data-dir", "/srv/orv", "--calc-config", file.string()});
   ASSERT_TRUE(loaded.settings) << loaded.error;
   const CalcSettings& s = *loaded.settings;
   EXPECT_EQ(s.dataDir, "/srv/orv");

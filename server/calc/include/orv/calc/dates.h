@@ -18,8 +18,12 @@ std::optional<Date> parseDate(std::string_view text);
 std::string isoDate(const Date& d);  // yyyy-MM-dd
 
 // Months counted from year 0, so consecutive months differ by one.
-inline int monthIndex(const Date& d) { return d.year * 12 + (d.month - 1); }
-inline Date monthStart(int index) { return {index / 12, index % 12 + 1, 1}; }
+inline int monthIndex(const Date& d) {
+  return d.year * 12 + (d.month - 1);
+}
+inline Date monthStart(int index) {
+  return {index / 12, index % 12 + 1, 1};
+}
 
 std::int64_t daysFromCivil(const Date& d);
 Date civilFromDays(std::int64_t days);

@@ -11,7 +11,7 @@
 namespace orv::calc {
 
 struct HistoryPoint {
-  Date date;  // first day of the month
+  Date date;                             // first day of the month
   std::optional<double> monthly;         // fraction
   std::optional<double> accumulated12m;  // fraction
 };

@@ -11,9 +11,9 @@ namespace orv::calc {
 
 // One macro index: the official monthly series behind it and how its headline is made.
 struct MacroSeriesDef {
-  std::string key;     // "ipca", "igpm", …
-  std::string label;   // shown as the history title
-  std::string source;  // shown under it
+  std::string key;           // "ipca", "igpm", …
+  std::string label;         // shown as the history title
+  std::string source;        // shown under it
   int monthlyCode = 0;       // % in the month
   int published12mCode = 0;  // 12-month accumulation as published (IPCA); 0 = compound
   int annualRateCode = 0;    // current annual rate, daily (CDI, SELIC); 0 = use the 12m value
@@ -42,7 +42,7 @@ struct QuoteProviderDef {
   std::string url;
   std::string format = "json";  // "json" (pointers below) or "ptax" (the BCB PTAX period)
   std::string pricePointer;
-  std::string changePctPointer;  // day change in %, when the provider gives it
+  std::string changePctPointer;      // day change in %, when the provider gives it
   std::string previousClosePointer;  // else the change is computed from this
 };
 

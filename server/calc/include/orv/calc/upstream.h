@@ -15,7 +15,7 @@ struct UpstreamOptions {
 };
 
 struct UpstreamAnswer {
-  long status = 0;    // 0 when no answer came (connection, time-out, size)
+  long status = 0;  // 0 when no answer came (connection, time-out, size)
   std::string body;
   std::string error;  // set unless status is 2xx
   bool ok() const { return status >= 200 && status < 300; }
