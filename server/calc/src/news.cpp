@@ -6,12 +6,19 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "orv/calc/dates.h"
 
 namespace orv::calc {
 
 namespace {
+
+// libxml2 sets up its globals on first use; doing it once up front keeps that off any race.
+void initXml() {
+  static std::once_flag once;
+  std::call_once(once, [] { xmlInitParser(); });
+}
 
 struct DocFree {
   void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
@@ -228,6 +235,7 @@ bool isWebUrl(std::string_view url) {
 std::string htmlToText(std::string_view html, std::string* firstImage) {
   if (html.find('<') == std::string_view::npos && html.find('&') == std::string_view::npos)
     return collapse(html);
+  initXml();
   const std::string wrapped = "<html><body>" + std::string(html) + "</body></html>";
   Doc doc(htmlReadMemory(wrapped.data(), static_cast<int>(wrapped.size()), nullptr, "UTF-8",
                          HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
@@ -249,6 +257,7 @@ std::string classify(std::string_view title, std::string_view summary,
 
 std::optional<std::vector<NewsItem>> parseFeed(std::string_view xml, const FeedDef& feed,
                                                const std::vector<EditoriaRule>& rules) {
+  initXml();
   // No network and no entity substitution: a feed cannot make us read anything else.
   Doc doc(
       xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr,
