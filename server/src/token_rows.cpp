@@ -83,6 +83,8 @@ void purgeExpired(SqlSession& s, std::int64_t now) {
   s.execute("DELETE FROM access_tokens WHERE expires_at <= ?", {now});
   // Rotated tokens live until their expiry, so a late replay is still recognised.
   s.execute("DELETE FROM refresh_tokens WHERE expires_at <= ?", {now});
+  // Throttle windows are at most a day long.
+  s.execute("DELETE FROM throttle WHERE window_start < ?", {now - 24 * 3600});
 }
 
 }  // namespace orv::server::tokens

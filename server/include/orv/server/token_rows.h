@@ -46,6 +46,7 @@ Renewal renew(SqlSession& s, const std::string& refreshToken, std::int64_t now,
 void revokeUser(SqlSession& s, const std::string& userId,
                 const std::optional<std::string>& keepFamily = std::nullopt);
 void revokeFamily(SqlSession& s, const std::string& family);
+// Drops expired tokens and stale throttle windows.
 void purgeExpired(SqlSession& s, std::int64_t now);
 }  // namespace tokens
 
