@@ -72,6 +72,13 @@ for (const flows of flowSets) {
   if (converged && !equal) process.exitCode = 1;
 }
 const irrText = JSON.stringify({ flows: flowSets[0] });
-const ourIrr = timeIt('TIR 360 fluxos, engine (call + JSON)', () => call('irr', irrText));
+const typed = Float64Array.from(flowSets[0]);
+const direct = engine.monthlyIrr(typed);
+if (Math.abs(direct - JSON.parse(call('irr', irrText)).monthly) > 0) {
+  console.log('DIFERENTE: monthlyIrr direto e call("irr")');
+  process.exitCode = 1;
+}
+const ourCall = timeIt('TIR 360 fluxos, engine (call + JSON)', () => call('irr', irrText));
+const ourDirect = timeIt('TIR 360 fluxos, engine (monthlyIrr, Float64Array)', () => engine.monthlyIrr(typed));
 const theirIrr = timeIt('TIR 360 fluxos, formulajs', () => formulajs.IRR(flowSets[0], 0.01));
-console.log(`razão formulajs / engine: ${(theirIrr / ourIrr).toFixed(1)}x`);
+console.log(`razão formulajs / engine: ${(theirIrr / ourDirect).toFixed(1)}x direto, ${(theirIrr / ourCall).toFixed(1)}x pelo call JSON`);

@@ -99,13 +99,14 @@ std::optional<double> monthlyIrr(const std::vector<double>& flows) {
         b = x;
       }
       double next = df != 0.0 ? x - f / df : a;
-      if (!(next > a && next < b)) next = (a + b) / 2.0;
+      const bool newton = next > a && next < b;
+      if (!newton) next = (a + b) / 2.0;
       if (next == x || next == a || next == b) break;
-      if (std::fabs(next - x) <= 1e-15 * std::max(1.0, std::fabs(x))) {
-        x = next;
-        break;
-      }
+      // Newton's error after a step of size d is of order d²: below 1e-9 the next iterate is
+      // exact to the last bits.
+      const bool converged = newton && std::fabs(next - x) <= 1e-9 * std::max(1.0, std::fabs(x));
       x = next;
+      if (converged) break;
     }
     return x;
   }
