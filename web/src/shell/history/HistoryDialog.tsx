@@ -3,6 +3,7 @@ import { createPortal } from 'react-dom';
 import { useQuery } from '@tanstack/react-query';
 import {
   CartesianGrid,
+  Legend,
   Line,
   LineChart,
   ResponsiveContainer,
@@ -64,6 +65,7 @@ function Chart({ points }: { points: ChartPoint[] }) {
             typeof value === 'number' ? `${pt(value, name === 'Mensal' ? 3 : 2)}%` : '—'
           }
         />
+        <Legend wrapperStyle={{ fontSize: 12 }} />
         <Line
           yAxisId="acc"
           type="monotone"
