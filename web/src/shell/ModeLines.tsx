@@ -1,27 +1,23 @@
 import type { ReactNode } from 'react';
 import { useStore } from '../common/store';
 import { CRM_SUBTABS, modeInfo, type ModeKey } from './modes';
+import { PropertyTabBar, ThesisTabBar } from './PropertyTabBar';
 import { shellActions, shellStore } from './shellStore';
+import { workspaceTabs } from '../storage/workspaceTabsStore';
+
+function activateLine(mode: ModeKey): void {
+  // Back on the Imóveis line from a thesis tab, the workspace returns to the base list.
+  if (mode === 'imoveis' && workspaceTabs.activeTab()?.teseId !== undefined) workspaceTabs.switchToGeral();
+  shellActions.activateMode(mode);
+}
 
 function LineContent({ mode }: { mode: ModeKey }) {
   const crmSubtab = useStore(shellStore, (s) => s.crmSubtab);
   switch (mode) {
     case 'imoveis':
-      return (
-        <div className="tab-bar" role="tablist" aria-label="Imóveis abertos">
-          <button type="button" role="tab" className="tab-cell tab-cell--fixed is-active" title="Controle de imóveis">
-            Imóveis
-          </button>
-        </div>
-      );
+      return <PropertyTabBar />;
     case 'teses':
-      return (
-        <div className="tab-bar" role="tablist" aria-label="Teses abertas">
-          <button type="button" role="tab" className="tab-cell tab-cell--fixed is-active" title="Voltar para a lista de teses">
-            Teses
-          </button>
-        </div>
-      );
+      return <ThesisTabBar />;
     case 'multi':
       return <span className="line-label">Multi-teses</span>;
     case 'empresas':
@@ -54,7 +50,7 @@ export function ModeLine({ mode, active }: { mode: ModeKey; active: boolean }): 
       className={`mode-line accent-${info.accent}${active ? ' is-active' : ''}`}
       data-mode={mode}
       // Captured before the line's own controls so one press both activates and acts.
-      onPointerDownCapture={active ? undefined : () => shellActions.activateMode(mode)}
+      onPointerDownCapture={active ? undefined : () => activateLine(mode)}
     >
       <LineContent mode={mode} />
     </div>

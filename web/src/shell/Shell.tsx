@@ -10,14 +10,40 @@ import { effectiveActiveMode, visibleModes, type ModeKey } from './modes';
 import { sessionStore } from './sessionStore';
 import { installShellEvents } from './shellEvents';
 import { shellActions, shellStore } from './shellStore';
-import { footerStatus } from './statusText';
+import { footerStatus, type WorkspaceStatus } from './statusText';
+import { PropertiesMode } from '../properties/PropertiesMode';
+import { GENERAL_TAB_ID, workspaceTabs } from '../storage/workspaceTabsStore';
+import { autosave, hydrateWorkspaceLocally } from '../storage/workspaceRuntime';
+import { installBeforeUnload } from './closeGuard';
 
 export const APP_VERSION = '1.1.17';
 const NO_ACCESS = 'Você ainda não tem acesso a nenhuma área. Fale com o administrador da Orv para liberar.';
 
 function ModeContent({ mode }: { mode: ModeKey }) {
   // Each area mounts its own screen here as it is built.
-  return <section className="mode-content" data-mode-content={mode} />;
+  return (
+    <section className="mode-content" data-mode-content={mode}>
+      {mode === 'imoveis' && <PropertiesMode />}
+    </section>
+  );
+}
+
+function useWorkspaceStatus(): WorkspaceStatus {
+  const tabCount = useStore(workspaceTabs.store, (s) => s.tabs.length);
+  const tab = useStore(workspaceTabs.store, (s) => s.tabs.find((t) => t.id === s.activeTabId));
+  const activeTabId = useStore(workspaceTabs.store, (s) => s.activeTabId);
+  const saving = useStore(autosave.state, (s) => s);
+  if (activeTabId === GENERAL_TAB_ID) return { tabCount, active: 'general' };
+  if (!tab) return { tabCount, active: 'none' };
+  const mine = saving.tabId === tab.id;
+  return {
+    tabCount,
+    active: {
+      isNew: tab.savedId === null,
+      pending: mine && saving.status === 'pending',
+      saved: mine && saving.status === 'saved',
+    },
+  };
 }
 
 export function Shell() {
@@ -25,6 +51,12 @@ export function Shell() {
   const loggedInAt = useStore(sessionStore, (s) => s.loggedInAt);
   const shell = useStore(shellStore, (s) => s);
   const [version, setVersion] = useState(APP_VERSION);
+  const workspaceStatus = useWorkspaceStatus();
+
+  useEffect(() => {
+    void hydrateWorkspaceLocally();
+    return installBeforeUnload(window);
+  }, []);
 
   useEffect(
     () =>
@@ -59,7 +91,7 @@ export function Shell() {
   const internalShown = shell.internal && hasPermission(user, 'internal');
   const status = footerStatus(
     { home: homeShown, internal: internalShown, activeMode: active },
-    { tabCount: 0, active: 'general' },
+    workspaceStatus,
   );
 
   let body;

@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { HOST_RESIZED_EVENT, invokeHost } from '../common/host';
+import { requestWindowClose } from './closeGuard';
 import { installWindowDrag } from './windowDrag';
 
 /** Minimise, maximise/restore and close, drawn by the page because the window has no frame. */
@@ -49,7 +50,7 @@ export function WindowControls() {
           <svg viewBox="0 0 10 10" aria-hidden="true"><path d="M1.5 1.5h7v7h-7z" /></svg>
         )}
       </button>
-      <button type="button" className="window-btn window-btn--close" title="Fechar" aria-label="Fechar" onClick={run('window_close')}>
+      <button type="button" className="window-btn window-btn--close" title="Fechar" aria-label="Fechar" onClick={() => void requestWindowClose()}>
         <svg viewBox="0 0 10 10" aria-hidden="true"><path d="M1.5 1.5l7 7M8.5 1.5l-7 7" /></svg>
       </button>
     </div>

@@ -1,0 +1,136 @@
+import { useStore } from '../common/store';
+import { sessionStore } from '../shell/sessionStore';
+import { propertyView, propertyViewStore } from '../storage/propertyViewStore';
+import { workspaceTabs, type WorkspaceTab } from '../storage/workspaceTabsStore';
+import { ComercialEditor } from './ComercialEditor';
+import { DetailPanel } from './DetailPanel';
+import { adminExport, saveJsonFile } from './exportJson';
+import { OcupacaoEditor } from './OcupacaoEditor';
+import { detalhamentoOf, hasTerrainGeometry, type Json } from './record';
+import { VIEW_TABS, OTHER_TABS, effectiveViewTab, NEEDS_GEOMETRY, type ViewTabKey } from './viewTabs';
+
+const NO_GEOMETRY_BEFORE = 'Defina o imóvel primeiro — desenhe na aba';
+const NO_GEOMETRY_AFTER = ' (ponto ou polígono) ou suba um KMZ no painel à esquerda. As análises aparecem aqui.';
+
+function TabContent({ tabKey, record }: { tabKey: ViewTabKey; record: Json }) {
+  const d = detalhamentoOf(record);
+  if (NEEDS_GEOMETRY.includes(tabKey) && !hasTerrainGeometry(record)) {
+    return (
+      <div className="view-empty">
+        {NO_GEOMETRY_BEFORE} <mark>Mapa</mark>
+        {NO_GEOMETRY_AFTER}
+      </div>
+    );
+  }
+  if (tabKey === 'ocupacao') return <OcupacaoEditor d={d} />;
+  if (tabKey === 'documentos') return <ComercialEditor record={record} />;
+  // Screens built elsewhere mount into this frame.
+  return <div className="view-frame" data-view-tab={tabKey} />;
+}
+
+export function PropertyWorkspace({ tab, hidden = [] }: { tab: WorkspaceTab; hidden?: readonly ViewTabKey[] }) {
+  const view = useStore(propertyViewStore, (s) => s);
+  const isAdmin = useStore(sessionStore, (s) => s.user?.role === 'admin');
+  const active = effectiveViewTab(view.activeTab, hidden);
+  const othersOpen = OTHER_TABS.includes(active);
+  const record = tab.scenario;
+
+  const press = (key: ViewTabKey) => {
+    if (key === 'crm') {
+      window.dispatchEvent(new CustomEvent('orv:nav-crm-stage'));
+      return;
+    }
+    if (key === 'teses') {
+      workspaceTabs.setTeseSelectedImovel(tab.savedId);
+      window.dispatchEvent(new CustomEvent('orv:nav-teses'));
+      return;
+    }
+    propertyView.setActiveTab(key);
+  };
+
+  const visible = VIEW_TABS.filter((t) => !hidden.includes(t.key) && !OTHER_TABS.includes(t.key));
+
+  return (
+    <div className="property-workspace">
+      {view.detalhePanelOpen && <DetailPanel d={detalhamentoOf(record)} />}
+      <section className="property-view">
+        <nav className="view-bar">
+          <button
+            type="button"
+            className="icon-btn"
+            title={view.detalhePanelOpen ? 'Ocultar Detalhamento do Imóvel' : 'Mostrar Detalhamento do Imóvel'}
+            onClick={propertyView.toggleDetalhePanel}
+          >
+            ☰
+          </button>
+          <div className="view-tabs" role="tablist">
+            {visible.map((t) =>
+              t.key === 'outros' ? (
+                <button
+                  key="outros"
+                  type="button"
+                  className={`view-tab${othersOpen ? ' is-active' : ''}`}
+                  title="Outros — Hidrografia, Ambiental, Acessos, Vizinhança"
+                  onClick={() => propertyView.setActiveTab(othersOpen ? 'mapa' : 'hidrografia')}
+                >
+                  Outros
+                </button>
+              ) : (
+                <button
+                  key={t.key}
+                  type="button"
+                  role="tab"
+                  aria-selected={active === t.key}
+                  title={t.title}
+                  className={`view-tab${active === t.key ? ' is-active' : ''}${t.action ? ' is-action' : ''}`}
+                  onClick={() => press(t.key)}
+                >
+                  {t.label}
+                </button>
+              ),
+            )}
+          </div>
+          {isAdmin && (
+            <button
+              type="button"
+              className="btn-ghost"
+              title="Gerar JSON do imóvel (admin)"
+              onClick={() => {
+                const { fileName, content } = adminExport(record);
+                void saveJsonFile(fileName, content);
+              }}
+            >
+              JSON
+            </button>
+          )}
+          <button
+            type="button"
+            className="icon-btn"
+            title={view.commentsOpen ? 'Ocultar comentários' : 'Mostrar comentários'}
+            onClick={propertyView.toggleComments}
+          >
+            💬
+          </button>
+        </nav>
+        {othersOpen && (
+          <nav className="view-bar view-bar--others">
+            <span className="view-others-title">Outros</span>
+            {VIEW_TABS.filter((t) => OTHER_TABS.includes(t.key) && !hidden.includes(t.key)).map((t) => (
+              <button
+                key={t.key}
+                type="button"
+                className={`view-tab${active === t.key ? ' is-active' : ''}`}
+                onClick={() => propertyView.setActiveTab(t.key)}
+              >
+                {t.label}
+              </button>
+            ))}
+          </nav>
+        )}
+        <div className="view-body">
+          <TabContent tabKey={active} record={record} />
+        </div>
+      </section>
+    </div>
+  );
+}

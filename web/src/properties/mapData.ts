@@ -1,0 +1,114 @@
+// GeoJSON of the base for the map: terrain and built-area polygons and points, tagged with
+// the saved entry they belong to.
+
+import type { SavedProperty } from '../storage/platformApi';
+import { detalhamentoOf, propertyDisplayName } from './record';
+
+type Position = [number, number];
+interface Feature {
+  type: 'Feature';
+  properties: Record<string, string | number | boolean>;
+  geometry: { type: string; coordinates: unknown };
+}
+
+export interface BaseMapData {
+  terrain: Feature[];
+  built: Feature[];
+  points: Feature[];
+  /** [west, south, east, north] per entry, for framing. */
+  bounds: Map<string, [number, number, number, number]>;
+}
+
+function polygonsOf(geojson: unknown): Feature['geometry'][] {
+  const features = (geojson as { features?: unknown[] } | null)?.features;
+  if (!Array.isArray(features)) return [];
+  return features
+    .map((f) => (f as { geometry?: Feature['geometry'] }).geometry)
+    .filter((g): g is Feature['geometry'] => !!g && (g.type === 'Polygon' || g.type === 'MultiPolygon'));
+}
+
+function eachPosition(value: unknown, visit: (p: Position) => void): void {
+  if (!Array.isArray(value)) return;
+  if (typeof value[0] === 'number' && typeof value[1] === 'number') {
+    visit([value[0], value[1]]);
+    return;
+  }
+  for (const item of value) eachPosition(item, visit);
+}
+
+const isNum = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
+
+export function baseMapData(entries: readonly SavedProperty[]): BaseMapData {
+  const data: BaseMapData = { terrain: [], built: [], points: [], bounds: new Map() };
+  for (const entry of entries) {
+    const d = detalhamentoOf(entry.scenario);
+    const pid = entry.id;
+    const polygonBox: number[] = [Infinity, Infinity, -Infinity, -Infinity];
+    const pointBox: number[] = [Infinity, Infinity, -Infinity, -Infinity];
+    const grow = (box: number[]) => ([x, y]: Position) => {
+      box[0] = Math.min(box[0] as number, x);
+      box[1] = Math.min(box[1] as number, y);
+      box[2] = Math.max(box[2] as number, x);
+      box[3] = Math.max(box[3] as number, y);
+    };
+    for (const geometry of polygonsOf(d.geojson)) {
+      data.terrain.push({ type: 'Feature', properties: { pid }, geometry });
+      eachPosition(geometry.coordinates, grow(polygonBox));
+    }
+    if (isNum(d.centroid_lat) && isNum(d.centroid_lon)) {
+      const at: Position = [d.centroid_lon, d.centroid_lat];
+      data.points.push({
+        type: 'Feature',
+        properties: { pid, label: propertyDisplayName(entry.scenario, entry.name), terrain: true },
+        geometry: { type: 'Point', coordinates: at },
+      });
+      grow(pointBox)(at);
+    }
+    for (const area of d.built_areas ?? []) {
+      for (const geometry of polygonsOf(area.geojson)) {
+        data.built.push({ type: 'Feature', properties: { pid }, geometry });
+        eachPosition(geometry.coordinates, grow(polygonBox));
+      }
+      if (isNum(area.centroid_lat) && isNum(area.centroid_lon)) {
+        const at: Position = [area.centroid_lon, area.centroid_lat];
+        data.points.push({ type: 'Feature', properties: { pid, label: '', terrain: false }, geometry: { type: 'Point', coordinates: at } });
+        grow(pointBox)(at);
+      }
+    }
+    const box = Number.isFinite(polygonBox[0]) ? polygonBox : Number.isFinite(pointBox[0]) ? pointBox : null;
+    if (box) data.bounds.set(pid, box as [number, number, number, number]);
+  }
+  return data;
+}
+
+export function unionBounds(boxes: Iterable<[number, number, number, number]>): [number, number, number, number] | null {
+  let out: [number, number, number, number] | null = null;
+  for (const b of boxes) {
+    out = out ? [Math.min(out[0], b[0]), Math.min(out[1], b[1]), Math.max(out[2], b[2]), Math.max(out[3], b[3])] : [...b];
+  }
+  return out;
+}
+
+export function webglAvailable(): boolean {
+  try {
+    const canvas = document.createElement('canvas');
+    return !!(canvas.getContext('webgl2') ?? canvas.getContext('webgl'));
+  } catch {
+    return false;
+  }
+}
+
+interface MapSettingsSource {
+  mapStyleUrl?: string;
+  mapToken?: string;
+}
+
+/** The map style and its token come from the host's settings or the build's environment. */
+export function mapSettings(): { styleUrl: string | null; token: string | null } {
+  const host = (globalThis as { __ORV_HOST__?: MapSettingsSource }).__ORV_HOST__;
+  const env = import.meta.env as Record<string, string | undefined>;
+  return {
+    styleUrl: host?.mapStyleUrl || env.VITE_MAP_STYLE_URL || null,
+    token: host?.mapToken || env.VITE_MAP_TOKEN || null,
+  };
+}
