@@ -41,7 +41,8 @@ json thesisRequest() {
     json data = f["tese"]["data"];
     data["equity"]["exit_cap_rate"] = 8.0 + 0.25 * i;
     data["obras"]["galpoes"][0]["custo_total"] = 61600000.0 * (1.0 + 0.05 * i);
-    cenarios.push_back({{"id", "c" + std::to_string(i)}, {"nome", "C" + std::to_string(i)}, {"data", data}});
+    cenarios.push_back(
+        {{"id", "c" + std::to_string(i)}, {"nome", "C" + std::to_string(i)}, {"data", data}});
   }
   f["tese"]["cenarios"] = cenarios;
   return f;

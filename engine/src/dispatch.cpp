@@ -23,7 +23,8 @@ struct BadRequest : std::runtime_error {
 std::optional<double> optionalNumber(const json& request, const char* key) {
   const auto it = request.find(key);
   if (it == request.end() || it->is_null()) return std::nullopt;
-  if (!it->is_number()) throw BadRequest(std::string("O campo \"") + key + "\" deve ser um número.");
+  if (!it->is_number())
+    throw BadRequest(std::string("O campo \"") + key + "\" deve ser um número.");
   return it->get<double>();
 }
 
@@ -31,7 +32,8 @@ const json& optionalObject(const json& request, const char* key) {
   static const json none;
   const auto it = request.find(key);
   if (it == request.end() || it->is_null()) return none;
-  if (!it->is_object()) throw BadRequest(std::string("O campo \"") + key + "\" deve ser um objeto.");
+  if (!it->is_object())
+    throw BadRequest(std::string("O campo \"") + key + "\" deve ser um objeto.");
   return *it;
 }
 
@@ -42,7 +44,9 @@ const json& requiredObject(const json& request, const char* key) {
   return *it;
 }
 
-json nullable(std::optional<double> value) { return value ? json(*value) : json(nullptr); }
+json nullable(std::optional<double> value) {
+  return value ? json(*value) : json(nullptr);
+}
 
 // The macro snapshot is optional: without it "atualizando" indices resolve to nothing.
 std::optional<MacroSnapshot> macroOf(const json& request) {
@@ -98,7 +102,8 @@ std::string thesisCall(const json& request) {
   w.beginArray();
   one("__cb__", "CB", tese.contains("data") ? tese.at("data") : json());
   if (it != tese.end() && it->is_array()) {
-    for (const auto& c : *it) one(c.value("id", json()), c.value("nome", json()), c.value("data", json()));
+    for (const auto& c : *it)
+      one(c.value("id", json()), c.value("nome", json()), c.value("data", json()));
   }
   w.endArray();
   w.endObject();
@@ -151,14 +156,19 @@ Handler small(json (*compute)(const json&)) {
 
 const std::map<std::string, Handler, std::less<>>& handlers() {
   static const std::map<std::string, Handler, std::less<>> table{
-      {"index-rate", small(indexRateCall)}, {"irr", small(irrCall)},
-      {"monthly-pct", small(monthlyPctCall)}, {"s-curve", small(sCurveCall)},
-      {"scenario", scenarioCall}, {"thesis", thesisCall},
+      {"index-rate", small(indexRateCall)},
+      {"irr", small(irrCall)},
+      {"monthly-pct", small(monthlyPctCall)},
+      {"s-curve", small(sCurveCall)},
+      {"scenario", scenarioCall},
+      {"thesis", thesisCall},
   };
   return table;
 }
 
-CallResult failure(const std::string& message) { return {json{{"error", message}}.dump(), false}; }
+CallResult failure(const std::string& message) {
+  return {json{{"error", message}}.dump(), false};
+}
 
 }  // namespace
 

@@ -8,8 +8,8 @@
 namespace orv::engine {
 
 const std::vector<std::string>& indexerKeys() {
-  static const std::vector<std::string> keys{"ipca", "igpm",  "igpdi", "incc",
-                                             "inpc", "cdi", "selic", "tr"};
+  static const std::vector<std::string> keys{"ipca", "igpm", "igpdi", "incc",
+                                             "inpc", "cdi",  "selic", "tr"};
   return keys;
 }
 
@@ -37,7 +37,9 @@ std::optional<double> resolveIndexRate(const std::optional<Indexacao>& spec,
   return round2(*base + spec->spread.value_or(0.0));
 }
 
-double monthlyFrac(double annualPct) { return std::pow(1.0 + annualPct / 100.0, 1.0 / 12.0) - 1.0; }
+double monthlyFrac(double annualPct) {
+  return std::pow(1.0 + annualPct / 100.0, 1.0 / 12.0) - 1.0;
+}
 
 std::optional<double> toMonthlyPct(std::optional<double> annualPct) {
   if (!annualPct || !std::isfinite(*annualPct)) return std::nullopt;

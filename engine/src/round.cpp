@@ -14,7 +14,9 @@ double jsRound(double x) {
   return result;
 }
 
-double round2(double x) { return jsRound(x * 100.0) / 100.0; }
+double round2(double x) {
+  return jsRound(x * 100.0) / 100.0;
+}
 
 }  // namespace orv::engine
 
@@ -28,6 +30,8 @@ int toMonth(double x) {
   return static_cast<int>(r);
 }
 
-double round4(double x) { return jsRound(x * 10000.0) / 10000.0; }
+double round4(double x) {
+  return jsRound(x * 10000.0) / 10000.0;
+}
 
 }  // namespace orv::engine

@@ -32,7 +32,8 @@ TEST(Normalize, DefaultsAndMigrationsOnRead) {
     "terreno": {"permuta_pct": 10, "permuta_indexacao": {"indexer": "igpm"}},
     "locacao": {"aluguel_galpao_m2_mes": 20, "aluguel_patio_m2_mes": 5, "pagamento_inicio_mes": 6,
                 "prazo_contrato_meses": 60}
-  })"), PropertyInfo{1e6, 3000.0, std::nullopt, std::nullopt});
+  })"),
+                                   PropertyInfo{1e6, 3000.0, std::nullopt, std::nullopt});
   ASSERT_EQ(legacy.obras.patios.size(), 1u);
   EXPECT_EQ(legacy.obras.patios[0].id, "__patio_legacy__");
   EXPECT_EQ(*legacy.obras.patios[0].nome, "Pátio");
@@ -44,10 +45,10 @@ TEST(Normalize, DefaultsAndMigrationsOnRead) {
   EXPECT_EQ(legacy.obras.galpoes[0].curva->modo, "pct");
   EXPECT_EQ(legacy.obras.softCosts[0].base, "obra");
   EXPECT_EQ(legacy.obras.softCosts[0].fonte, "equity");
-  EXPECT_EQ(legacy.terreno.fonte, "proporcional");   // legacy usado_terreno
+  EXPECT_EQ(legacy.terreno.fonte, "proporcional");  // legacy usado_terreno
   EXPECT_EQ(legacy.terreno.itbiFonte, "equity");
   EXPECT_EQ(legacy.terreno.swap.remunModo, "travada");  // has an index
-  EXPECT_EQ(legacy.terreno.valor, 1e6);                // asking price
+  EXPECT_EQ(legacy.terreno.valor, 1e6);                 // asking price
   EXPECT_EQ(legacy.terreno.areaTotalM2, 3000.0);
 }
 
@@ -72,22 +73,29 @@ TEST(CostSchedule, BuildingCurvesTermsAndItems) {
     int prazo;
     std::vector<double> obra;  // months 0..
   } cases[] = {
-      {"linear", R"({"galpoes": [{"custo_total": 1200, "prazo_meses": 4, "inicio_mes": 1}], "soft_costs": []})",
-       5, {0, 0, 300, 300, 300, 300}},
+      {"linear",
+       R"({"galpoes": [{"custo_total": 1200, "prazo_meses": 4, "inicio_mes": 1}], "soft_costs": []})",
+       5,
+       {0, 0, 300, 300, 300, 300}},
       {"only mes0 uses the thesis term and pays nothing later",
        R"({"prazo_meses": 3, "galpoes": [{"custo_total": 1000, "curva": {"mes0": 10}}], "soft_costs": []})",
-       3, {100, 0, 0, 0}},
-      {"R$ curve", R"({"galpoes": [{"custo_total": 1000, "curva": {"modo": "valor", "meses": [400, null, 600]}}], "soft_costs": []})",
-       3, {0, 400, 0, 600}},
+       3,
+       {100, 0, 0, 0}},
+      {"R$ curve",
+       R"({"galpoes": [{"custo_total": 1000, "curva": {"modo": "valor", "meses": [400, null, 600]}}], "soft_costs": []})",
+       3,
+       {0, 400, 0, 600}},
       {"own item curve extends the term",
        R"({"galpoes": [{"custo_total": 1000, "prazo_meses": 4,
            "custo_itens": [{"valor": 600, "seguir_obra": false, "curva": {"meses": [0, 0, 0, 0, 0, 100]}}]}],
            "soft_costs": []})",
-       6, {0, 100, 100, 100, 100, 0, 600}},
+       6,
+       {0, 100, 100, 100, 100, 0, 600}},
       {"items above the cost leave Outros at 0",
        R"({"galpoes": [{"custo_total": 1000, "prazo_meses": 2,
            "custo_itens": [{"valor": 800}, {"valor": 400, "seguir_obra": false}]}], "soft_costs": []})",
-       2, {0, 400, 400}},
+       2,
+       {0, 400, 400}},
   };
   for (const auto& c : cases) {
     const auto cc = costSchedule(scenarioData(json{{"obras", json::parse(c.obras)}}));

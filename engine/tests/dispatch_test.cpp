@@ -15,9 +15,11 @@ TEST(DispatchCalls, AnswerTheirDocumentedShapes) {
     const char* answer;
   } cases[] = {
       {"irr", R"({"flows": [-100, 0, 0]})", R"({"annual":null,"monthly":null,"multiple":0.0})"},
-      {"index-rate", R"({"spec": {"indexer": "cdi", "mode": "atualizando", "spread": 1.5}, "macro": {"cdi": 0.1065}})",
+      {"index-rate",
+       R"({"spec": {"indexer": "cdi", "mode": "atualizando", "spread": 1.5}, "macro": {"cdi": 0.1065}})",
        R"({"annual":12.15})"},
-      {"index-rate", R"({"spec": {"indexer": "cdi", "mode": "atualizando"}, "macro": null})", R"({"annual":null})"},
+      {"index-rate", R"({"spec": {"indexer": "cdi", "mode": "atualizando"}, "macro": null})",
+       R"({"annual":null})"},
       {"index-rate", R"({"spec": null})", R"({"annual":null})"},
       {"monthly-pct", R"({"annual": 12})", R"({"monthly":0.95})"},
       {"s-curve", R"({"n": 16})",
@@ -40,13 +42,32 @@ TEST(DispatchCalls, IrrAnswersTheThreeFigures) {
 
 TEST(DispatchCalls, ScenarioAndThesisCarryEveryResultKey) {
   const auto fixture = orv::engine::testing::loadFixture("bts_cri.json");
-  const json request{{"data", fixture["tese"]["data"]}, {"property", fixture["property"]}, {"macro", fixture["macro"]}};
+  const json request{{"data", fixture["tese"]["data"]},
+                     {"property", fixture["property"]},
+                     {"macro", fixture["macro"]}};
   const auto scenario = call("scenario", request.dump());
   ASSERT_TRUE(scenario.ok) << scenario.json;
   const auto result = json::parse(scenario.json);
-  for (const char* key : {"cn", "cc", "loc", "corr", "cri", "criDS", "criLife", "criLifeSerie", "breakEvenMes",
-                          "criLifeDscrMin", "criLifeDscrMedio", "capPorAno", "rendaContratoPorAno", "eqc",
-                          "flux", "wf", "cap", "statement", "equityReturns", "sourceDisbursement"})
+  for (const char* key : {"cn",
+                          "cc",
+                          "loc",
+                          "corr",
+                          "cri",
+                          "criDS",
+                          "criLife",
+                          "criLifeSerie",
+                          "breakEvenMes",
+                          "criLifeDscrMin",
+                          "criLifeDscrMedio",
+                          "capPorAno",
+                          "rendaContratoPorAno",
+                          "eqc",
+                          "flux",
+                          "wf",
+                          "cap",
+                          "statement",
+                          "equityReturns",
+                          "sourceDisbursement"})
     EXPECT_TRUE(result.contains(key)) << key;
 
   const auto thesis = json::parse(call("thesis", fixture.dump()).json);
@@ -73,8 +94,10 @@ TEST(DispatchCalls, BadRequestsAnswerInPortuguese) {
       {"scenario", R"({"data": 3})", "O campo \"data\" deve ser um objeto."},
       {"scenario", R"({"data": {}, "macro": []})", "O campo \"macro\" deve ser um objeto."},
       {"thesis", R"({"tese": {"cenarios": 5}})", "O campo \"cenarios\" deve ser uma lista."},
-      {"s-curve", R"({"n": 2.5})", "O campo \"n\" deve ser um número inteiro de meses entre 0 e 1200."},
-      {"s-curve", R"({"n": 100000})", "O campo \"n\" deve ser um número inteiro de meses entre 0 e 1200."},
+      {"s-curve", R"({"n": 2.5})",
+       "O campo \"n\" deve ser um número inteiro de meses entre 0 e 1200."},
+      {"s-curve", R"({"n": 100000})",
+       "O campo \"n\" deve ser um número inteiro de meses entre 0 e 1200."},
   };
   for (const auto& b : bad) {
     const auto r = call(b.name, b.request);
@@ -82,6 +105,7 @@ TEST(DispatchCalls, BadRequestsAnswerInPortuguese) {
     EXPECT_EQ(json::parse(r.json).at("error"), b.error) << b.request;
   }
   // Wrongly typed fields inside stored data read as absent rather than failing the screen.
-  const auto lenient = call("scenario", R"({"data": {"obras": {"galpoes": [{"custo_total": "x", "abl_m2": null}]}}})");
+  const auto lenient = call(
+      "scenario", R"({"data": {"obras": {"galpoes": [{"custo_total": "x", "abl_m2": null}]}}})");
   EXPECT_TRUE(lenient.ok) << lenient.json;
 }

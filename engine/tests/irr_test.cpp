@@ -16,7 +16,8 @@ namespace {
 std::optional<double> naiveIrr(const std::vector<double>& flows) {
   auto npv = [&](double r) {
     double s = 0.0;
-    for (size_t k = 0; k < flows.size(); ++k) s += flows[k] / std::pow(1.0 + r, static_cast<double>(k));
+    for (size_t k = 0; k < flows.size(); ++k)
+      s += flows[k] / std::pow(1.0 + r, static_cast<double>(k));
     return s;
   };
   double a = -0.9, fa = npv(a), b = 1.0;
@@ -51,11 +52,11 @@ TEST(Irr, KnownVectors) {
     std::optional<double> multiple;
   } cases[] = {
       {{-100, 110}, 213.84, 1.1},
-      {{-100, 0, 0}, std::nullopt, 0.0},            // no positive flow
-      {{100, 50}, std::nullopt, std::nullopt},      // no negative flow
+      {{-100, 0, 0}, std::nullopt, 0.0},        // no positive flow
+      {{100, 50}, std::nullopt, std::nullopt},  // no negative flow
       {{0, 0, 0}, std::nullopt, std::nullopt},
-      {{-1, 1e6}, 9999.0, 1000000.0},               // capped
-      {{-100, 10}, -99.0, 0.1},                     // floored
+      {{-1, 1e6}, 9999.0, 1000000.0},  // capped
+      {{-100, 10}, -99.0, 0.1},        // floored
       {{-1000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1120}, 12.0, 1.12},
   };
   for (const auto& c : cases) {
@@ -76,15 +77,18 @@ TEST(Irr, RisingAndFallingNpvBothBracketed) {
 
 TEST(Irr, MatchesTheDivisionFormWhereItsNpvIsFinite) {
   const std::vector<std::vector<double>> flows{
-      annuity(1000, 0.01, 120), annuity(5e7, 0.0075, 240), {-100, -50, 20, 30, 40, 80, 10},
-      annuity(1000, -0.002, 60), {-5e6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9.1e6}};
+      annuity(1000, 0.01, 120),
+      annuity(5e7, 0.0075, 240),
+      {-100, -50, 20, 30, 40, 80, 10},
+      annuity(1000, -0.002, 60),
+      {-5e6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9.1e6}};
   for (const auto& f : flows) {
     const auto ours = monthlyIrr(f);
     const auto naive = naiveIrr(f);
     ASSERT_TRUE(ours && naive);
     EXPECT_NEAR(*ours, *naive, 1e-12);
-    EXPECT_EQ(annualizedIrr(f), std::optional<double>(std::round(
-                                    (std::pow(1 + *naive, 12) - 1) * 100 * 100) / 100));
+    EXPECT_EQ(annualizedIrr(f),
+              std::optional<double>(std::round((std::pow(1 + *naive, 12) - 1) * 100 * 100) / 100));
   }
 }
 
@@ -105,7 +109,8 @@ TEST(Irr, LongFlowsStayFiniteAndCorrect) {
   const auto m = monthlyIrr(flows);
   ASSERT_TRUE(m);
   long double npv = 0.0L;
-  for (size_t k = 0; k < flows.size(); ++k) npv += flows[k] / std::pow(1.0L + *m, static_cast<long double>(k));
+  for (size_t k = 0; k < flows.size(); ++k)
+    npv += flows[k] / std::pow(1.0L + *m, static_cast<long double>(k));
   EXPECT_NEAR(static_cast<double>(npv), 0.0, 1e-9);
   EXPECT_GT(*m, 0.009);
   EXPECT_LT(*m, 0.01);

@@ -27,7 +27,9 @@ json simpleDeal() {
   })");
 }
 
-ScenarioResult run(const json& data) { return runScenario(scenarioData(data), nullptr); }
+ScenarioResult run(const json& data) {
+  return runScenario(scenarioData(data), nullptr);
+}
 
 }  // namespace
 

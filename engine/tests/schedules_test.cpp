@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "orv/engine/indexation.h"
+#include "orv/engine/round.h"
 #include "orv/engine/schedules/debt_schedule.h"
 #include "orv/engine/schedules/rent_schedule.h"
 #include "orv/engine/schedules/reserve_funding.h"
 #include "orv/engine/schedules/retrofit_schedule.h"
-#include "orv/engine/indexation.h"
-#include "orv/engine/round.h"
 #include "test_support.h"
 
 using namespace orv::engine;
@@ -29,7 +29,8 @@ TEST(Indexation, ResolvesAgainstTheSnapshot) {
       {R"({"indexer": "ipca", "mode": "manual", "manual_rate": 6, "spread": 2})", nullptr, 8.0},
       {R"(null)", &macro, std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(resolveIndexRate(spec(c.spec), c.macro), c.expected) << c.spec;
+  for (const auto& c : cases)
+    EXPECT_EQ(resolveIndexRate(spec(c.spec), c.macro), c.expected) << c.spec;
   EXPECT_EQ(toMonthlyPct(12.0), 0.95);
   // Anchor 0 and payment from month 18: the first rent is already readjusted once.
   EXPECT_DOUBLE_EQ(readjustFactor(0.1, 18, 0), 1.1);
@@ -62,14 +63,14 @@ TEST(RentSchedule, LeaseWindowsStepsAndRunRate) {
     double noi;
     double runRate;
   } cases[] = {
-      {7, 20, 27},             // grace: only the 0..11 step; the open lease runs on its own
-      {8, 1020, 1027},         // indexed lease pays from rentIni
-      {17, 1000, 1007},        // first anniversary of the anchor is month 18
+      {7, 20, 27},       // grace: only the 0..11 step; the open lease runs on its own
+      {8, 1020, 1027},   // indexed lease pays from rentIni
+      {17, 1000, 1007},  // first anniversary of the anchor is month 18
       {18, 1100, 1107},
-      {12, 1000, 1007},        // gap between steps pays nothing
+      {12, 1000, 1007},  // gap between steps pays nothing
       {24, 1130, 1137},
-      {35, 1240, 1247},        // last paying month (contratoEnd - 1), readjusted twice at 30
-      {36, 0, 1247},           // past both ends only the run-rate carries the last levels
+      {35, 1240, 1247},  // last paying month (contratoEnd - 1), readjusted twice at 30
+      {36, 0, 1247},     // past both ends only the run-rate carries the last levels
   };
   for (const auto& c : cases) {
     EXPECT_EQ(rent.noiAt(c.t), c.noi) << c.t;
@@ -115,8 +116,9 @@ TEST(DebtSchedule, CostFollowingDrawsLandOnTheCallMonth) {
   EXPECT_EQ(d.chartData[3].draw, 300.0);  // month 5 → 3
   EXPECT_EQ(d.chartData[6].draw, 600.0);  // month 7 → 6
 
-  const auto f = reserveFunding(costBy, 1000, {{100, 1.0, "diluida"}, {50, 0.5, "fim"}, {10, 0.0, "inicio"}},
-                                "trimestral", 12);
+  const auto f =
+      reserveFunding(costBy, 1000, {{100, 1.0, "diluida"}, {50, 0.5, "fim"}, {10, 0.0, "inicio"}},
+                     "trimestral", 12);
   EXPECT_EQ(f.fundCriB[0][0], 10.0);
   EXPECT_EQ(f.fundCriB[0][3], 30.0);
   EXPECT_EQ(f.fundCriB[0][6], 60.0);

@@ -40,7 +40,8 @@ TEST(Statement, FixturesReconcile) {
       for (const auto& row : st.at("rows")) {
         double sum = 0.0;
         for (const auto& [key, v] : row.at("v").items()) {
-          if (std::find(resultado.begin(), resultado.end(), key) == resultado.end()) sum += v.get<double>();
+          if (std::find(resultado.begin(), resultado.end(), key) == resultado.end())
+            sum += v.get<double>();
         }
         EXPECT_NEAR(sum, row.at("v").at("caixa").get<double>(), 0.006) << "month " << row.at("mes");
         acum += row.at("v").at("caixa").get<double>();
@@ -57,7 +58,8 @@ TEST(Statement, FixturesReconcile) {
       // The cri view's operating cash is NOI less the service, every month.
       for (const auto& row : r.at("statement").at("cri").at("rows")) {
         const auto& v = row.at("v");
-        EXPECT_NEAR(v.at("caixaOp").get<double>(), v.at("noi").get<double>() + v.at("servico").get<double>(), 0.006);
+        EXPECT_NEAR(v.at("caixaOp").get<double>(),
+                    v.at("noi").get<double>() + v.at("servico").get<double>(), 0.006);
       }
     }
   }
@@ -99,7 +101,8 @@ TEST(Statement, SoftCostsWithTheSameNameBothCount) {
   EXPECT_NEAR(totals.at(a).get<double>(), -650500.0, 0.02);
   EXPECT_NEAR(totals.at(b).get<double>(), -350000.0, 0.02);
   int novo = 0;
-  for (const auto& c : st.at("cols")) novo += c.at("label").get<std::string>().rfind("Novo custo", 0) == 0;
+  for (const auto& c : st.at("cols"))
+    novo += c.at("label").get<std::string>().rfind("Novo custo", 0) == 0;
   EXPECT_EQ(novo, 2);
 }
 
@@ -128,6 +131,8 @@ TEST(Statement, HybridSplitLaterPartnerAndLandSwapInKind) {
   EXPECT_LT(st.at("rows")[42].at("v").at("permRes:emp:c-trevisan").get<double>(), 0.0);
   // In kind the land swap shows only in the cri view, at the first land month.
   const double landSwap = r.at("cc").at("permutaTerreno");
-  EXPECT_EQ(r.at("statement").at("cri").at("rows")[0].at("v").at("permuta").get<double>() >= landSwap, true);
+  EXPECT_EQ(
+      r.at("statement").at("cri").at("rows")[0].at("v").at("permuta").get<double>() >= landSwap,
+      true);
   EXPECT_LT(st.at("rows")[0].at("v").at("permuta").get<double>(), landSwap);
 }

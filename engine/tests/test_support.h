@@ -26,9 +26,11 @@ inline void expectAllFinite(const nlohmann::json& j, const std::string& path = "
   if (j.is_number_float()) {
     EXPECT_TRUE(std::isfinite(j.get<double>())) << path;
   } else if (j.is_object()) {
-    for (auto it = j.begin(); it != j.end(); ++it) expectAllFinite(it.value(), path + "." + it.key());
+    for (auto it = j.begin(); it != j.end(); ++it)
+      expectAllFinite(it.value(), path + "." + it.key());
   } else if (j.is_array()) {
-    for (size_t i = 0; i < j.size(); ++i) expectAllFinite(j[i], path + "[" + std::to_string(i) + "]");
+    for (size_t i = 0; i < j.size(); ++i)
+      expectAllFinite(j[i], path + "[" + std::to_string(i) + "]");
   }
 }
 

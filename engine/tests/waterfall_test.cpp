@@ -57,14 +57,21 @@ TEST(CapTable, SharesAreNormalisedAndLocksNeedTwoHolders) {
     bool locked;
   } cases[] = {
       {R"([{"id": "a", "papel": "lp", "pct": 60, "trava": {"tir_pct": 25}}])", {1000}, false},
-      {R"([{"id": "a", "papel": "sponsor", "pct": 30}, {"id": "b", "papel": "lp", "pct": 30}])", {500, 500}, false},
+      {R"([{"id": "a", "papel": "sponsor", "pct": 30}, {"id": "b", "papel": "lp", "pct": 30}])",
+       {500, 500},
+       false},
       // All shares at 0 would divide 0 by 0: split evenly instead.
-      {R"([{"id": "a", "papel": "sponsor", "pct": 0}, {"id": "b", "papel": "lp"}])", {500, 500}, false},
+      {R"([{"id": "a", "papel": "sponsor", "pct": 0}, {"id": "b", "papel": "lp"}])",
+       {500, 500},
+       false},
       {R"([{"papel": "outro", "pct": 100}])", {1000}, false},
-      {R"([{"papel": "lp", "pct": 50, "trava": {"tir_pct": 20, "bonus_pct": 150}}, {"papel": "lp", "pct": 50}])", {500, 500}, true},
+      {R"([{"papel": "lp", "pct": 50, "trava": {"tir_pct": 20, "bonus_pct": 150}}, {"papel": "lp", "pct": 50}])",
+       {500, 500},
+       true},
   };
   for (const auto& c : cases) {
-    const auto data = scenarioData(json{{"equity", {{"participantes", json::parse(c.participantes)}}}});
+    const auto data =
+        scenarioData(json{{"equity", {{"participantes", json::parse(c.participantes)}}}});
     const auto cap = capTable(data, cc, 1000);
     ASSERT_EQ(cap.participants.size(), c.capital.size()) << c.participantes;
     for (size_t i = 0; i < c.capital.size(); ++i) {
@@ -77,7 +84,9 @@ TEST(CapTable, SharesAreNormalisedAndLocksNeedTwoHolders) {
   const auto fallback = capTable(scenarioData(json::object()), cc, 1000);
   EXPECT_EQ(fallback.participants[0].key, "lp");
   EXPECT_EQ(fallback.participants[0].nome, "Investidor");
-  const auto locked = capTable(scenarioData(json{{"equity", {{"participantes", json::parse(cases[4].participantes)}}}}), cc, 1000);
+  const auto locked = capTable(
+      scenarioData(json{{"equity", {{"participantes", json::parse(cases[4].participantes)}}}}), cc,
+      1000);
   EXPECT_EQ(locked.participants[0].trava->bonusPct, 100.0);
   EXPECT_EQ(locked.participants[0].key, "cash0");
 }
@@ -85,8 +94,9 @@ TEST(CapTable, SharesAreNormalisedAndLocksNeedTwoHolders) {
 TEST(Waterfall, LockedReturnThenBonusThenPariPassu) {
   const auto data = scenarioData(json::object());
   // A locked at 25 % a.a. with a 20 % bonus; B pari-passu; one year, 1000 in, 2000 out.
-  const auto wf = equityWaterfall(data, nullptr, flowOf(yearFlow(1000, 2000)),
-                                  tableOf({cash("A", 0.5, 500, CapTrava{25, 20}), cash("B", 0.5, 500)}));
+  const auto wf =
+      equityWaterfall(data, nullptr, flowOf(yearFlow(1000, 2000)),
+                      tableOf({cash("A", 0.5, 500, CapTrava{25, 20}), cash("B", 0.5, 500)}));
   ASSERT_TRUE(wf.ok);
   const auto& a = wf.participants[0].net;
   const auto& b = wf.participants[1].net;
@@ -145,7 +155,10 @@ TEST(Waterfall, SwapPartnerPaidLaterIsParkedAtPresentValue) {
   // One instalment at the take-out is no plan at all.
   const auto single = permutanteExitPlan(
       {partner},
-      scenarioData(json::parse(R"({"equity": {"permutante_saida": [{"key": "emp:x", "parcelas": [{"pct": 100}]}]}})")).equity,
+      scenarioData(
+          json::parse(
+              R"({"equity": {"permutante_saida": [{"key": "emp:x", "parcelas": [{"pct": 100}]}]}})"))
+          .equity,
       12, nullptr);
   EXPECT_FALSE(single.has);
 }

@@ -27,9 +27,13 @@ double ownCurveAt(const std::optional<Curva>& curva, double total, int t) {
   return v == 0.0 ? 0.0 : curveAmount(c, total, v);
 }
 
-double swapShare(const SwapTerms& s) { return s.pct.value_or(100.0) / 100.0; }
+double swapShare(const SwapTerms& s) {
+  return s.pct.value_or(100.0) / 100.0;
+}
 
-double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
+double clamp01(double x) {
+  return std::clamp(x, 0.0, 1.0);
+}
 
 }  // namespace
 
@@ -199,7 +203,8 @@ CostSchedule costSchedule(const TeseData& data) {
       const auto& s = softs[i];
       double v = 0.0;
       if (s.seguirObra) {
-        const double frac = cc.custoObra != 0.0 ? obraAt[static_cast<size_t>(t)] / cc.custoObra : 0.0;
+        const double frac =
+            cc.custoObra != 0.0 ? obraAt[static_cast<size_t>(t)] / cc.custoObra : 0.0;
         v = round2(cc.softValues[i] * frac);
       } else {
         v = ownCurveAt(s.curva, cc.softValues[i], t);
@@ -237,7 +242,8 @@ CostSchedule costSchedule(const TeseData& data) {
     if (base <= 0.0) continue;
     auto p = makeSwap(s.nome, base, s.swap, s.id);
     if (p.desembolso) {
-      for (size_t t = 0; t < months; ++t) (*p.desembolso)[t] = round2(softAt[i][t] * swapShare(s.swap));
+      for (size_t t = 0; t < months; ++t)
+        (*p.desembolso)[t] = round2(softAt[i][t] * swapShare(s.swap));
     }
     cc.permutas.push_back(std::move(p));
   }
@@ -358,7 +364,7 @@ CostSchedule costSchedule(const TeseData& data) {
 }
 
 std::vector<double> defaultSCurve(int n) {
-  static const double table[16] = {0.14, 2.01, 1.87,  3.36,  5.33, 8.54, 8.54, 10.64,
+  static const double table[16] = {0.14,  2.01, 1.87, 3.36, 5.33, 8.54, 8.54, 10.64,
                                    10.64, 8.67, 7.72, 7.79, 8.26, 8.54, 5.44, 2.51};
   if (n <= 0) return {};
   if (n == 16) return std::vector<double>(std::begin(table), std::end(table));

@@ -21,8 +21,8 @@ CapTable capTable(const TeseData& data, const CostSchedule& cc, double equityNec
       CapParticipant c;
       c.key = key;
       c.nome = p.empresaNome && !p.empresaNome->empty() ? *p.empresaNome
-               : !p.nome.empty()                       ? p.nome
-                                                       : "Permutante";
+               : !p.nome.empty()                        ? p.nome
+                                                        : "Permutante";
       c.papel = "permutante";
       c.empresaId = p.empresaId;
       c.modo = p.modo.empty() ? "direta" : p.modo;

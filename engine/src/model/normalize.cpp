@@ -102,8 +102,8 @@ Building readBuilding(const json& j, const Locacao& loc, bool warehouse) {
       b.custoItens.push_back(std::move(item));
     }
   }
-  b.aluguelM2Mes = firstOf(num(j, "aluguel_m2_mes"),
-                           warehouse ? loc.aluguelGalpaoM2Mes : loc.aluguelPatioM2Mes);
+  b.aluguelM2Mes =
+      firstOf(num(j, "aluguel_m2_mes"), warehouse ? loc.aluguelGalpaoM2Mes : loc.aluguelPatioM2Mes);
   b.pagamentoInicioMes = firstOf(num(j, "pagamento_inicio_mes"), loc.pagamentoInicioMes);
   b.carenciaAluguelMeses = firstOf(num(j, "carencia_aluguel_meses"), loc.carenciaAluguelMeses);
   b.ownPrazoContrato = num(j, "prazo_contrato_meses");
@@ -112,8 +112,8 @@ Building readBuilding(const json& j, const Locacao& loc, bool warehouse) {
   const json& degraus = field(j, "aluguel_degraus");
   if (degraus.is_array()) {
     for (const auto& d : degraus) {
-      b.aluguelDegraus.push_back(
-          {num(d, "de").value_or(0.0), num(d, "ate").value_or(0.0), num(d, "valor_m2").value_or(0.0)});
+      b.aluguelDegraus.push_back({num(d, "de").value_or(0.0), num(d, "ate").value_or(0.0),
+                                  num(d, "valor_m2").value_or(0.0)});
     }
   }
   const json& ownIndex = field(j, "reajuste_indexacao");

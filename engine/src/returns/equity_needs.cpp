@@ -22,7 +22,8 @@ CriUso capitalStructureUse(const ScenarioBase& base, const EquityNeeds& e) {
     u.obras.push_back(std::move(row));
   }
   auto reserve = [&](const char* nome, double cri_part, double total) {
-    if (total > 0.0) u.reservas.push_back({nome, std::nullopt, cri_part, round2(total - cri_part), total});
+    if (total > 0.0)
+      u.reservas.push_back({nome, std::nullopt, cri_part, round2(total - cri_part), total});
   };
   reserve("Reserva DSRA (garantia)",
           round2(e.reservaDsra * originCriShare(cri.dsraJurosOrigem, cri.dsraJurosCriPct)),
@@ -99,7 +100,8 @@ EquityNeeds equityNeeds(const ScenarioBase& base) {
     const auto debt = base.debt(h);
     const auto& rows = debt.chartData;
     double dsra = 0.0;
-    for (int m = 1; m <= std::min(h, d); ++m) dsra = round2(dsra + rows[static_cast<size_t>(m)].juros);
+    for (int m = 1; m <= std::min(h, d); ++m)
+      dsra = round2(dsra + rows[static_cast<size_t>(m)].juros);
     e.reservaDsra = dsra;
     double pmts = 0.0;
     int counted = 0;
@@ -139,7 +141,8 @@ EquityNeeds equityNeeds(const ScenarioBase& base) {
   e.reservaParada = round2(e.reservaDsra + e.reservaPmts);
   const double shareDsra = originCriShare(cri.dsraJurosOrigem, cri.dsraJurosCriPct);
   const double sharePmts = originCriShare(cri.pmtsExtrasOrigem, cri.pmtsExtrasCriPct);
-  e.reservaParadaCri = round2(round2(e.reservaDsra * shareDsra) + round2(e.reservaPmts * sharePmts));
+  e.reservaParadaCri =
+      round2(round2(e.reservaDsra * shareDsra) + round2(e.reservaPmts * sharePmts));
   e.reservaParadaEquity = round2(e.reservaParada - e.reservaParadaCri);
 
   // Reserves are taken as deposited at mid-construction and earn their index until the exit.

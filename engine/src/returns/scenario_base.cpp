@@ -9,9 +9,9 @@ namespace orv::engine {
 FundingSplit fundingSplit(const CostSchedule& cc, const CriParams& cri) {
   FundingSplit s;
   s.criLiquido = round2(cri.volume.value_or(0.0) - cri.feeValor.value_or(0.0));
-  s.propCriFrac =
-      cc.fonteProp > 0.0 ? std::clamp((s.criLiquido - cc.fonteCriOnly) / cc.fonteProp, 0.0, 1.0)
-                         : 0.0;
+  s.propCriFrac = cc.fonteProp > 0.0
+                      ? std::clamp((s.criLiquido - cc.fonteCriOnly) / cc.fonteProp, 0.0, 1.0)
+                      : 0.0;
   s.costsCRI = round2(cc.fonteCriOnly + s.propCriFrac * cc.fonteProp);
   s.costBy.resize(cc.criOnlyAt.size());
   for (size_t t = 0; t < s.costBy.size(); ++t)

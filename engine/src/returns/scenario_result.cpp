@@ -32,7 +32,8 @@ ScenarioResult runScenario(const TeseData& data, const MacroSnapshot* macro) {
   for (int t = 0; t <= life; ++t) {
     const auto& row = r.criLife.chartData[static_cast<size_t>(t)];
     SerieRow s{t, round2(rent.noiAt(t)), round2(row.total), round2(row.saldo), std::nullopt};
-    if (exitCap > 0.0) s.valorAtivo = round2(rent.noiAt(std::max(t, f0)) * 12.0 / (exitCap / 100.0));
+    if (exitCap > 0.0)
+      s.valorAtivo = round2(rent.noiAt(std::max(t, f0)) * 12.0 / (exitCap / 100.0));
     if (t >= 1 && !r.breakEvenMes && s.ds > 0.0 && s.noi >= s.ds) r.breakEvenMes = t;
     if (s.noi > 0.0 && s.ds > 0.0) dscr.push_back(s.noi / s.ds);
     r.criLifeSerie.push_back(s);

@@ -72,8 +72,9 @@ DebtSchedule debtSchedule(const DebtTerms& terms) {
         interest = i;
         amort = round2(std::min(q, s));
         if (terms.sweepDscr && *terms.sweepDscr > 0.0 && terms.noi) {
-          const double noi =
-              static_cast<size_t>(t) < terms.noi->size() ? (*terms.noi)[static_cast<size_t>(t)] : 0.0;
+          const double noi = static_cast<size_t>(t) < terms.noi->size()
+                                 ? (*terms.noi)[static_cast<size_t>(t)]
+                                 : 0.0;
           const double service = round2(interest + amort);
           if (noi > 0.0 && service > 0.0) {
             amort = round2(amort + std::max(0.0, std::min(round2(noi / *terms.sweepDscr - service),

@@ -56,7 +56,8 @@ double RentSchedule::noiVpAt(double rate, const std::vector<double>* rateAt) con
   std::vector<double> d(static_cast<size_t>(end) + 1, 1.0);
   for (int t = 1; t <= end; ++t) {
     double r = rate;
-    if (rateAt) r = static_cast<size_t>(t) < rateAt->size() ? (*rateAt)[static_cast<size_t>(t)] : 0.0;
+    if (rateAt)
+      r = static_cast<size_t>(t) < rateAt->size() ? (*rateAt)[static_cast<size_t>(t)] : 0.0;
     d[static_cast<size_t>(t)] = d[static_cast<size_t>(t - 1)] * (1.0 + std::max(0.0, r));
   }
   double sum = 0.0;
@@ -91,8 +92,8 @@ std::optional<RentComponent> component(const Building& b, const TeseData& data,
   if (b.aluguelModo == "travado" && !b.aluguelDegraus.empty()) {
     for (const auto& s : b.aluguelDegraus) {
       if (s.valorM2 > 0.0 && s.ate >= s.de)
-        c.degraus.push_back({std::max(0, toMonth(s.de)), std::max(0, toMonth(s.ate)),
-                             round2(s.valorM2 * abl)});
+        c.degraus.push_back(
+            {std::max(0, toMonth(s.de)), std::max(0, toMonth(s.ate)), round2(s.valorM2 * abl)});
     }
     if (c.degraus.empty()) return std::nullopt;
     std::stable_sort(c.degraus.begin(), c.degraus.end(),

@@ -10,7 +10,9 @@
 namespace orv::engine {
 namespace {
 
-double clean(double x) { return x == 0.0 ? 0.0 : x; }
+double clean(double x) {
+  return x == 0.0 ? 0.0 : x;
+}
 
 template <typename Row, typename F>
 double rowAt(const std::vector<Row>& rows, int t, F get) {
@@ -134,8 +136,8 @@ Statement cashFlowStatement(const ScenarioResult& r, const std::string& view) {
       auto it = std::find_if(parked.begin(), parked.end(),
                              [&](const Parked& p) { return p.key == e.key; });
       if (it == parked.end()) {
-        parked.push_back({e.key, e.nome, std::vector<double>(months, 0.0),
-                          std::vector<double>(months, 0.0)});
+        parked.push_back(
+            {e.key, e.nome, std::vector<double>(months, 0.0), std::vector<double>(months, 0.0)});
         it = parked.end() - 1;
       }
       auto& res = it->reserve;
@@ -166,12 +168,12 @@ Statement cashFlowStatement(const ScenarioResult& r, const std::string& view) {
     std::vector<std::string> usedKeys;
     for (size_t i = 0; i < softs.size(); ++i) {
       std::string key = "soft:" + softs[i].id;
-      if (softs[i].id.empty() ||
-          std::find(usedKeys.begin(), usedKeys.end(), key) != usedKeys.end())
+      if (softs[i].id.empty() || std::find(usedKeys.begin(), usedKeys.end(), key) != usedKeys.end())
         key = "soft:#" + std::to_string(i);
       usedKeys.push_back(key);
       const std::string nome = trim(softs[i].nome);
-      CostLine line{key, nome.empty() ? "Soft cost" : nome, softs[i].fonte, softs[i].fonteCriPct, {}};
+      CostLine line{
+          key, nome.empty() ? "Soft cost" : nome, softs[i].fonte, softs[i].fonteCriPct, {}};
       for (size_t t = 0; t < months; ++t) {
         double v = 0.0;
         if (t < cc.chartData.size()) {
@@ -202,7 +204,8 @@ Statement cashFlowStatement(const ScenarioResult& r, const std::string& view) {
     if (line.fonte == "hibrido") {
       const double share = std::clamp(line.criPct.value_or(50.0) / 100.0, 0.0, 1.0);
       costCols.push_back({i, add(line.key + ":cri", line.label + " · CRI", "custo"), share});
-      costCols.push_back({i, add(line.key + ":eq", line.label + " · Equity", "custo"), 1.0 - share});
+      costCols.push_back(
+          {i, add(line.key + ":eq", line.label + " · Equity", "custo"), 1.0 - share});
     } else {
       costCols.push_back(
           {i, add(line.key, line.label + " · " + sourceLabel(line.fonte), "custo"), std::nullopt});
@@ -228,7 +231,8 @@ Statement cashFlowStatement(const ScenarioResult& r, const std::string& view) {
   std::optional<size_t> cVenda, cQuit, cCusto, cMulta, cRetroDono, cRetroPayoff, cDiferido;
   std::vector<std::pair<size_t, size_t>> cParked;  // reserve, yield
   std::vector<size_t> cPay;
-  std::optional<size_t> cEntradas, cSaidas, cCaixa, cAcum, cServico, cCaixaOp, cAcumOp, cSaldo, cDscr;
+  std::optional<size_t> cEntradas, cSaidas, cCaixa, cAcum, cServico, cCaixaOp, cAcumOp, cSaldo,
+      cDscr;
   if (equityView) {
     cVenda = add("venda", "Venda do ativo", "saida");
     cQuit = add("quitacao", "Quitação CRI", "saida");
@@ -245,7 +249,8 @@ Statement cashFlowStatement(const ScenarioResult& r, const std::string& view) {
       const size_t rend = add("permRend:" + p.key, "Rendimento permuta · " + p.nome, "saida");
       cParked.emplace_back(res, rend);
     }
-    for (const auto& p : payers) cPay.push_back(add("permPay:" + p.key, "Pagamento permutante · " + p.nome, "saida"));
+    for (const auto& p : payers)
+      cPay.push_back(add("permPay:" + p.key, "Pagamento permutante · " + p.nome, "saida"));
     cEntradas = add("entradas", "Σ Entradas", "resultado");
     cSaidas = add("saidas", "Σ Saídas", "resultado");
     cCaixa = add("caixa", "Caixa do mês", "resultado");
@@ -262,9 +267,13 @@ Statement cashFlowStatement(const ScenarioResult& r, const std::string& view) {
   auto lifeDraw = [&](int t) { return rowAt(life, t, [](const DebtRow& d) { return d.draw; }); };
   auto lifeJuros = [&](int t) { return rowAt(life, t, [](const DebtRow& d) { return d.juros; }); };
   auto lifeAmort = [&](int t) { return rowAt(life, t, [](const DebtRow& d) { return d.amort; }); };
-  auto lifeService = [&](int t) { return rowAt(life, t, [](const DebtRow& d) { return d.total; }); };
+  auto lifeService = [&](int t) {
+    return rowAt(life, t, [](const DebtRow& d) { return d.total; });
+  };
   auto lifeSaldo = [&](int t) { return rowAt(life, t, [](const DebtRow& d) { return d.saldo; }); };
-  auto lifeNoi = [&](int t) { return rowAt(lifeSerie, t, [](const SerieRow& s) { return s.noi; }); };
+  auto lifeNoi = [&](int t) {
+    return rowAt(lifeSerie, t, [](const SerieRow& s) { return s.noi; });
+  };
   const double fee = r.cri.feeValor.value_or(0.0);
   std::optional<int> feeMonth;
   for (int t = 0; t <= horizon; ++t) {
@@ -313,8 +322,8 @@ Statement cashFlowStatement(const ScenarioResult& r, const std::string& view) {
     std::fill(carry.begin(), carry.end(), 0.0);
     carry[0] = sum;
   }
-  const double costShare =
-      (cc.capexCash - r.split.costsCRI) / (eqc.equityNecPrefund != 0.0 ? eqc.equityNecPrefund : 1.0);
+  const double costShare = (cc.capexCash - r.split.costsCRI) /
+                           (eqc.equityNecPrefund != 0.0 ? eqc.equityNecPrefund : 1.0);
   const double obraSwapped = cc.custoObra != 0.0 ? cc.permutaObra / cc.custoObra : 0.0;
   const double softSwapped = cc.softTotal != 0.0 ? cc.permutaSoft / cc.softTotal : 0.0;
 
@@ -340,7 +349,8 @@ Statement cashFlowStatement(const ScenarioResult& r, const std::string& view) {
     set(cAmort, -lifeAmort(t));
     const double noi = round2(lifeNoi(t));
     set(cNoi, noi);
-    const double fluxAporte = flux.ok ? rowAt(flux.fluxo, t, [](const FluxRow& x) { return x.aporte; }) : 0.0;
+    const double fluxAporte =
+        flux.ok ? rowAt(flux.fluxo, t, [](const FluxRow& x) { return x.aporte; }) : 0.0;
     set(cAporte, round2(fluxAporte * costShare + eqSum + carry[ti]));
     double softs = 0.0;
     if (ti < cc.chartData.size()) {
@@ -395,7 +405,8 @@ Statement cashFlowStatement(const ScenarioResult& r, const std::string& view) {
       set(*cAcum, round2(acum));
     } else {
       // The land swap is paid in kind at the first land month.
-      permuta = round2(permuta + rowAt(cc.chartData, t, [](const CostRow& c) { return c.permTerreno; }));
+      permuta =
+          round2(permuta + rowAt(cc.chartData, t, [](const CostRow& c) { return c.permTerreno; }));
       set(cPermuta, permuta);
       const double s = round2(lifeJuros(t) + lifeAmort(t));
       set(*cServico, -s);
@@ -420,8 +431,8 @@ Statement cashFlowStatement(const ScenarioResult& r, const std::string& view) {
     if (p.equity) swapEquity += p.base;
   }
   st.memo.push_back({"CAPEX total", cc.capexTotal});
-  st.memo.push_back({"CRI bruto", r.cri.criPrincipal != 0.0 ? r.cri.criPrincipal
-                                                            : r.cri.volume.value_or(0.0)});
+  st.memo.push_back(
+      {"CRI bruto", r.cri.criPrincipal != 0.0 ? r.cri.criPrincipal : r.cri.volume.value_or(0.0)});
   st.memo.push_back({"Fee de estruturação", fee});
   if (eqc.reservaJuros > 0.0) st.memo.push_back({"Reserva de serviço", eqc.reservaJuros});
   st.memo.push_back({"CRI líquido", eqc.criLiquido});
@@ -443,7 +454,8 @@ void to_json(json& j, const Statement& v) {
   json rows = json::array();
   for (int t = 0; t <= v.horizon; ++t) {
     json values = json::object();
-    for (size_t c = 0; c < v.cols.size(); ++c) values[v.cols[c].key] = v.values[c][static_cast<size_t>(t)];
+    for (size_t c = 0; c < v.cols.size(); ++c)
+      values[v.cols[c].key] = v.values[c][static_cast<size_t>(t)];
     rows.push_back({{"mes", t}, {"v", std::move(values)}});
   }
   json memo = json::array();

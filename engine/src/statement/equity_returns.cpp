@@ -45,7 +45,8 @@ EquityReturns equityReturns(const ScenarioResult& result, const Statement& s) {
   std::vector<std::vector<double>> receipts;
   for (const auto* p : partners) {
     std::vector<double> r(months, 0.0);
-    for (size_t t = 0; t < months; ++t) r[t] = -s.at("permPay:" + p->key, static_cast<int>(t)) + 0.0;
+    for (size_t t = 0; t < months; ++t)
+      r[t] = -s.at("permPay:" + p->key, static_cast<int>(t)) + 0.0;
     receipts.push_back(std::move(r));
   }
   for (size_t t = 0; t < months; ++t) {
@@ -60,8 +61,7 @@ EquityReturns equityReturns(const ScenarioResult& result, const Statement& s) {
   out.tirSponsor = annualizedIrr(sponsor);
   if (out.caixa > 0.0) {
     out.moicSponsor = round2(out.caixa / a);
-    out.tirSponsorM0 =
-        finiteOrNone(round2((std::pow(out.caixa / a, 12.0 / out.to) - 1.0) * 100.0));
+    out.tirSponsorM0 = finiteOrNone(round2((std::pow(out.caixa / a, 12.0 / out.to) - 1.0) * 100.0));
   }
 
   // Per participant: swap partners by their receipts, cash holders by their share of the calls

@@ -150,7 +150,9 @@ void visitFields(const Indexacao& v, F&& f) {
 }
 
 template <typename T>
-concept Visitable = requires(const T& v) { visitFields(v, [](const char*, const auto&) {}); };
+concept Visitable = requires(const T& v) {
+  visitFields(v, [](const char*, const auto&) {});
+};
 
 template <Visitable T>
 void to_json(json& j, const T& v) {
@@ -158,12 +160,24 @@ void to_json(json& j, const T& v) {
   visitFields(v, [&j](const char* key, const auto& x) { j[key] = x; });
 }
 
-inline void write(JsonWriter& w, double x) { w.number(x); }
-inline void write(JsonWriter& w, int x) { w.integer(x); }
-inline void write(JsonWriter& w, bool x) { w.boolean(x); }
-inline void write(JsonWriter& w, const std::string& x) { w.string(x); }
-inline void write(JsonWriter& w, const char* x) { w.string(x); }
-inline void write(JsonWriter& w, std::nullptr_t) { w.null(); }
+inline void write(JsonWriter& w, double x) {
+  w.number(x);
+}
+inline void write(JsonWriter& w, int x) {
+  w.integer(x);
+}
+inline void write(JsonWriter& w, bool x) {
+  w.boolean(x);
+}
+inline void write(JsonWriter& w, const std::string& x) {
+  w.string(x);
+}
+inline void write(JsonWriter& w, const char* x) {
+  w.string(x);
+}
+inline void write(JsonWriter& w, std::nullptr_t) {
+  w.null();
+}
 
 template <typename T>
 void write(JsonWriter& w, const std::optional<T>& x) {

@@ -197,5 +197,4 @@ void visitFields(const CostSchedule& v, F&& f) {
   f("permutas", v.permutas);
 }
 
-
 }  // namespace orv::engine

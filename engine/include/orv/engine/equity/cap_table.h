@@ -70,5 +70,4 @@ void visitFields(const CapTable& v, F&& f) {
   f("participants", v.participants);
 }
 
-
 }  // namespace orv::engine

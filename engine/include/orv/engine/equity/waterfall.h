@@ -108,5 +108,4 @@ void visitFields(const Waterfall& v, F&& f) {
   f("permEquityTotal", v.permEquityTotal);
 }
 
-
 }  // namespace orv::engine

@@ -89,5 +89,4 @@ void visitFields(const EquityFlow& v, F&& f) {
   f("retro", v.retro);
 }
 
-
 }  // namespace orv::engine

@@ -167,5 +167,4 @@ void visitFields(const EquityNeeds& v, F&& f) {
   f("lpValor", v.lpValor);
 }
 
-
 }  // namespace orv::engine

@@ -76,5 +76,4 @@ void visitFields(const ScenarioResult& v, F&& f) {
   f("cap", v.cap);
 }
 
-
 }  // namespace orv::engine

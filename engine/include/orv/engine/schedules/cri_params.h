@@ -121,5 +121,4 @@ void visitFields(const CriParams& v, F&& f) {
   f("sweepDscr", nullptr);
 }
 
-
 }  // namespace orv::engine

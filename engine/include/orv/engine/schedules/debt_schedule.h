@@ -64,5 +64,4 @@ void visitFields(const DebtSchedule& v, F&& f) {
   f("temCri", v.temCri);
 }
 
-
 }  // namespace orv::engine

@@ -85,5 +85,4 @@ void visitFields(const RentSummary& v, F&& f) {
   f("aluguelAblGalpao", v.aluguelAblGalpao);
 }
 
-
 }  // namespace orv::engine

@@ -36,5 +36,4 @@ void visitFields(const RetrofitSchedule& v, F&& f) {
   f("parcelaAt", v.parcela);
 }
 
-
 }  // namespace orv::engine

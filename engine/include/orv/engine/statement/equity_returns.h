@@ -76,5 +76,4 @@ void visitFields(const DisbursementRow& v, F&& f) {
   f("permuta", v.permuta);
 }
 
-
 }  // namespace orv::engine
