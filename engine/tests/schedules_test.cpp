@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "orv/engine/cashflows/permuta_correction.h"
 #include "orv/engine/indexation.h"
 #include "orv/engine/round.h"
 #include "orv/engine/schedules/debt_schedule.h"
@@ -138,4 +139,34 @@ TEST(RetrofitSchedule, AnnualInstalmentsThenPayoffAtTakeOut) {
   EXPECT_EQ(r.criPayoff, 300000.0);
   EXPECT_EQ(r.pagamentoDono, 700000.0);
   EXPECT_EQ(r.retroAt(36), 1000000.0);
+}
+
+TEST(PermutaCorrection, CreditorsAccrueTheirIndexPartnersFollowingTheDealDoNot) {
+  auto swap = [](double base, bool equity, const char* modo, std::optional<std::vector<double>> d) {
+    Permuta p;
+    p.nome = "Terreno";
+    p.base = base;
+    p.indexacao = readIndexacao(json::parse(R"({"mode": "manual", "manual_rate": 12})"));
+    p.equity = equity;
+    p.modo = modo;
+    p.desembolso = std::move(d);
+    return p;
+  };
+  const auto creditor =
+      permutaCorrection({swap(1000, false, "travada", std::nullopt)}, nullptr, 12);
+  EXPECT_TRUE(creditor.hasIndexacao);
+  EXPECT_EQ(creditor.totalBase, 1000.0);
+  EXPECT_EQ(creditor.totalCorrecao, 120.0);
+  EXPECT_EQ(creditor.chartData[0].mensal, 0.0);
+
+  const auto partner = permutaCorrection({swap(1000, true, "direta", std::nullopt)}, nullptr, 12);
+  EXPECT_FALSE(partner.hasIndexacao);
+  EXPECT_EQ(partner.totalCorrecao, 0.0);
+
+  // Each instalment accrues from its own month: 500 for 12 months, 500 for 6.
+  std::vector<double> d(13, 0.0);
+  d[0] = 500;
+  d[6] = 500;
+  const auto staged = permutaCorrection({swap(1000, false, "travada", d)}, nullptr, 12);
+  EXPECT_NEAR(staged.totalCorrecao, 60.0 + 500 * (std::sqrt(1.12) - 1), 0.011);
 }
