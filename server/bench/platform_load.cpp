@@ -33,7 +33,7 @@ struct Settings {
   int writers = 20;
   int records = 10000;
   int seconds = 30;
-  double compression = 8;  // 8 s between polls becomes 8 / compression seconds
+  double compression = 8;   // 8 s between polls becomes 8 / compression seconds
   int writeEveryMs = 2500;  // the client's debounce before a push, also compressed
 };
 
@@ -68,8 +68,8 @@ double percentile(std::vector<double> values, double p) {
 }
 
 void report(const char* name, Samples& s) {
-  std::printf("%-8s requests %7zu   p50 %7.2f ms   p99 %7.2f ms   max %8.2f ms   errors %d\n",
-              name, s.millis.size(), percentile(s.millis, 0.5), percentile(s.millis, 0.99),
+  std::printf("%-8s requests %7zu   p50 %7.2f ms   p99 %7.2f ms   max %8.2f ms   errors %d\n", name,
+              s.millis.size(), percentile(s.millis, 0.5), percentile(s.millis, 0.99),
               s.millis.empty() ? 0 : *std::max_element(s.millis.begin(), s.millis.end()),
               s.errors.load());
 }
@@ -78,13 +78,20 @@ bool parse(int argc, char** argv, Settings& settings) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string key = argv[i];
     const double value = std::atof(argv[i + 1]);
-    if (key == "--pollers") settings.pollers = static_cast<int>(value);
-    else if (key == "--writers") settings.writers = static_cast<int>(value);
-    else if (key == "--records") settings.records = static_cast<int>(value);
-    else if (key == "--seconds") settings.seconds = static_cast<int>(value);
-    else if (key == "--compression") settings.compression = value;
-    else if (key == "--write-every-ms") settings.writeEveryMs = static_cast<int>(value);
-    else return false;
+    if (key == "--pollers")
+      settings.pollers = static_cast<int>(value);
+    else if (key == "--writers")
+      settings.writers = static_cast<int>(value);
+    else if (key == "--records")
+      settings.records = static_cast<int>(value);
+    else if (key == "--seconds")
+      settings.seconds = static_cast<int>(value);
+    else if (key == "--compression")
+      settings.compression = value;
+    else if (key == "--write-every-ms")
+      settings.writeEveryMs = static_cast<int>(value);
+    else
+      return false;
   }
   return argc % 2 == 1;
 }
@@ -94,12 +101,13 @@ bool parse(int argc, char** argv, Settings& settings) {
 int main(int argc, char** argv) {
   Settings settings;
   if (!parse(argc, argv, settings) || !orv::server::initCredentials()) {
-    std::fprintf(stderr, "uso: orv_server_bench [--pollers N] [--writers N] [--records N] "
-                         "[--seconds N] [--compression X] [--write-every-ms N]\n");
+    std::fprintf(stderr,
+                 "uso: orv_server_bench [--pollers N] [--writers N] [--records N] "
+                 "[--seconds N] [--compression X] [--write-every-ms N]\n");
     return 2;
   }
-  const auto root = std::filesystem::temp_directory_path() /
-                    ("orv-bench-" + std::to_string(::getpid()));
+  const auto root =
+      std::filesystem::temp_directory_path() / ("orv-bench-" + std::to_string(::getpid()));
   std::filesystem::remove_all(root);
   orv::server::ServerOptions options;
   options.port = 0;
@@ -135,9 +143,8 @@ int main(int argc, char** argv) {
   const auto token = nlohmann::json::parse(login->body)["accessToken"].get<std::string>();
   const httplib::Headers auth{{"Authorization", "Bearer " + token}};
   // The first sign-in is on a temporary password: choose one, as the interface does.
-  const auto changed =
-      setup.Post("/auth/change-password", auth, "{\"novaSenha\":\"bench-senha\"}",
-                 "application/json");
+  const auto changed = setup.Post("/auth/change-password", auth, "{\"novaSenha\":\"bench-senha\"}",
+                                  "application/json");
   if (!changed || changed->status != 200) {
     std::fprintf(stderr, "troca de senha falhou\n");
     app->stop();
@@ -168,8 +175,10 @@ int main(int argc, char** argv) {
         const auto start = Clock::now();
         const auto r = c.Get("/sync/state", auth);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        if (!r || r->status != 200) polls.errors++;
-        else polls.add(ms);
+        if (!r || r->status != 200)
+          polls.errors++;
+        else
+          polls.add(ms);
         next += std::chrono::duration_cast<Clock::duration>(pollInterval);
       }
     });
@@ -186,13 +195,15 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_until(next);
         if (!running) break;
         // Each writer owns its ids: a later read must find exactly its last push.
-        const auto id = "base-" + std::to_string((rng() % (settings.records / settings.writers)) *
-                                                      settings.writers + w);
+        const auto id =
+            "base-" +
+            std::to_string((rng() % (settings.records / settings.writers)) * settings.writers + w);
         const auto body = recordBody(id, ++version);
         const auto start = Clock::now();
         const auto r = c.Put("/theses/" + id, auth, body, "application/json");
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        if (!r || r->status != 204) writes.errors++;
+        if (!r || r->status != 204)
+          writes.errors++;
         else {
           writes.add(ms);
           lastWritten[w][id] = body;
@@ -218,10 +229,11 @@ int main(int argc, char** argv) {
   app.reset();
   std::filesystem::remove_all(root);
 
-  std::printf("orv-server platform load: SQLite, %d records (seeded in %.1f s), %d pollers every "
-              "%.2f s, %d writers every %.3f s, %d s\n",
-              settings.records, seedSeconds, settings.pollers, pollInterval.count(),
-              settings.writers, writeInterval.count(), settings.seconds);
+  std::printf(
+      "orv-server platform load: SQLite, %d records (seeded in %.1f s), %d pollers every "
+      "%.2f s, %d writers every %.3f s, %d s\n",
+      settings.records, seedSeconds, settings.pollers, pollInterval.count(), settings.writers,
+      writeInterval.count(), settings.seconds);
   report("poll", polls);
   report("write", writes);
   std::printf("lost writes %d of %zu records checked\n", lost, checked);

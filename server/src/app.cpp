@@ -62,7 +62,9 @@ ServerApp::ServerApp(ServerOptions options)
   mountWebBundle(*http_, options_.webDir);
 }
 
-ServerApp::~ServerApp() { stop(); }
+ServerApp::~ServerApp() {
+  stop();
+}
 
 int ServerApp::bind() {
   if (!http_->is_valid()) return -1;
@@ -76,7 +78,9 @@ int ServerApp::bind() {
   return port;
 }
 
-bool ServerApp::run() { return http_->listen_after_bind(); }
+bool ServerApp::run() {
+  return http_->listen_after_bind();
+}
 
 void ServerApp::stop() {
   if (http_) http_->stop();

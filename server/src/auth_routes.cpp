@@ -170,8 +170,8 @@ ApiReply changePassword(PlatformContext& ctx, const ApiCall& call) {
     const auto now = ctx.now();
     bool throttled = false;
     ctx.db.transact([&](SqlSession& s) {
-      throttled = throttle::exhausted(s, emailBucket("login", caller.user.email), now,
-                                      kLoginWindow, kLoginFailuresPerEmail);
+      throttled = throttle::exhausted(s, emailBucket("login", caller.user.email), now, kLoginWindow,
+                                      kLoginFailuresPerEmail);
     });
     if (throttled) return errorReply(429, "Muitas tentativas. Aguarde alguns minutos.");
     if (atual == body.end() || !atual->is_string() || !caller.user.passwordHash ||
@@ -251,11 +251,16 @@ ApiReply handleAuth(PlatformContext& ctx, const ApiCall& call) {
   const auto& name = call.segments[1];
   using Handler = ApiReply (*)(PlatformContext&, const ApiCall&);
   Handler handler = nullptr;
-  if (name == "login") handler = login;
-  else if (name == "register") handler = registerUser;
-  else if (name == "refresh") handler = refresh;
-  else if (name == "change-password") handler = changePassword;
-  else if (name == "request-reset") handler = requestReset;
+  if (name == "login")
+    handler = login;
+  else if (name == "register")
+    handler = registerUser;
+  else if (name == "refresh")
+    handler = refresh;
+  else if (name == "change-password")
+    handler = changePassword;
+  else if (name == "request-reset")
+    handler = requestReset;
   if (!handler) return errorReply(404, "Não encontrado.");
   if (method != "POST") return errorReply(405, "Método não permitido.");
   return handler(ctx, call);

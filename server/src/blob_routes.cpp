@@ -8,7 +8,9 @@ namespace {
 
 constexpr std::size_t kMaxSegment = 512;
 
-bool knownKind(const std::string& kind) { return kind == "document" || kind == "implantacao"; }
+bool knownKind(const std::string& kind) {
+  return kind == "document" || kind == "implantacao";
+}
 
 // The caller's Content-Type when it is a plain header value, else octet-stream.
 std::string storedType(const httplib::Request& req) {

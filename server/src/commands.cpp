@@ -89,8 +89,7 @@ int runAdminCommand(const std::vector<std::string>& args, std::ostream& out, std
   try {
     ensureDataDir(line.options);
     auto db = openDatabase(line.options);
-    const auto created =
-        createAdmin(*db, line.own.at("--email"), line.own.at("--nome"), nowIso());
+    const auto created = createAdmin(*db, line.own.at("--email"), line.own.at("--nome"), nowIso());
     out << "Administrador criado: " << created.user.email
         << " (a senha temporária é trocada no primeiro acesso)\n"
         << created.password << std::endl;
@@ -128,8 +127,8 @@ int runHistoryCommand(const std::vector<std::string>& args, std::ostream& out, s
       out << "versão\tgravada em\tautor\tsubstituída em\tpor\tbytes\n";
       for (const auto& e : entries)
         out << e.id << '\t' << e.writtenAt << '\t' << e.authorNome.value_or("—") << '\t'
-            << e.replacedAt << '\t' << e.replacedBy.value_or("—")
-            << (e.deleted ? " (apagou)" : "") << '\t' << e.body.size() << '\n';
+            << e.replacedAt << '\t' << e.replacedBy.value_or("—") << (e.deleted ? " (apagou)" : "")
+            << '\t' << e.body.size() << '\n';
       if (entries.empty()) out << "(nenhuma versão anterior)\n";
       return 0;
     }

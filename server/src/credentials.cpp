@@ -18,7 +18,9 @@ const std::string& dummyHash() {
 }
 }  // namespace
 
-bool initCredentials() { return sodium_init() >= 0; }
+bool initCredentials() {
+  return sodium_init() >= 0;
+}
 
 std::string newToken() {
   std::array<unsigned char, 32> bytes{};
@@ -78,6 +80,8 @@ bool verifyPassword(const std::string& hash, std::string_view password) {
   return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
-void verifyAgainstDummy(std::string_view password) { verifyPassword(dummyHash(), password); }
+void verifyAgainstDummy(std::string_view password) {
+  verifyPassword(dummyHash(), password);
+}
 
 }  // namespace orv::server

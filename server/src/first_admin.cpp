@@ -8,9 +8,8 @@ namespace orv::server {
 
 namespace {
 
-std::optional<CreatedAdmin> create(Database& db, const std::string& email,
-                                   const std::string& nome, const std::string& nowIso,
-                                   bool onlyWhenEmpty) {
+std::optional<CreatedAdmin> create(Database& db, const std::string& email, const std::string& nome,
+                                   const std::string& nowIso, bool onlyWhenEmpty) {
   CreatedAdmin created;
   created.user.email = normalizeEmail(email);
   created.user.nome = nome;

@@ -58,9 +58,12 @@ ParsedOptions parseServerOptions(const std::vector<std::string>& args,
     } else {
       return {std::nullopt, "falta o valor de " + key};
     }
-    const auto invalid = [&] { return ParsedOptions{std::nullopt, "valor inválido: " + key + " " + value}; };
+    const auto invalid = [&] {
+      return ParsedOptions{std::nullopt, "valor inválido: " + key + " " + value};
+    };
     if (key == "--port") {
-      if (!parseNumber(value, options.port, 0, 65535)) return {std::nullopt, "porta inválida: " + value};
+      if (!parseNumber(value, options.port, 0, 65535))
+        return {std::nullopt, "porta inválida: " + value};
     } else if (key == "--data-dir") {
       options.dataDir = value;
     } else if (key == "--web-dir") {

@@ -40,7 +40,9 @@ ApiReply errorReply(int status, const std::string& message) {
   return jsonReply(status, nlohmann::json{{"erro", message}});
 }
 
-ApiReply noContent() { return ApiReply{}; }
+ApiReply noContent() {
+  return ApiReply{};
+}
 
 nlohmann::json objectBody(const ApiCall& call) {
   auto body = nlohmann::json::parse(call.request.body, nullptr, false);
@@ -151,8 +153,9 @@ PlatformApi::~PlatformApi() = default;
 void PlatformApi::mount(httplib::Server& server) {
   // httplib matches the decoded path; the real routing happens on the raw target.
   static const std::string kPattern = R"(/(auth|kv|theses|sync|blobs)(/[\s\S]*)?)";
-  const auto handler = [ctx = context_.get()](const httplib::Request& req,
-                                              httplib::Response& res) { answer(*ctx, req, res); };
+  const auto handler = [ctx = context_.get()](const httplib::Request& req, httplib::Response& res) {
+    answer(*ctx, req, res);
+  };
   server.Get(kPattern, handler);
   server.Post(kPattern, handler);
   server.Put(kPattern, handler);

@@ -9,7 +9,9 @@ namespace {
 
 constexpr std::size_t kMaxKeyLength = 512;
 
-Author authorOf(const Authenticated& who) { return Author{who.user.id, who.user.nome}; }
+Author authorOf(const Authenticated& who) {
+  return Author{who.user.id, who.user.nome};
+}
 
 void checkItem(const std::string& item) {
   if (item.empty() || item.size() > kMaxKeyLength) throw BadRequest("Identificador inválido.");
@@ -30,8 +32,10 @@ ApiReply kv(PlatformContext& ctx, const ApiCall& call, const Authenticated& who)
     std::optional<StoredRecord> found;
     ctx.db.read([&](SqlSession& s) { found = records::get(s, RecordKind::kv, key); });
     // A never-written key reads as null, which the client treats as "keep the local value".
-    return ApiReply{200, "{\"value\":" + (found ? found->body : std::string("null")) + "}",
-                    "application/json", {}};
+    return ApiReply{200,
+                    "{\"value\":" + (found ? found->body : std::string("null")) + "}",
+                    "application/json",
+                    {}};
   }
   if (method == "PUT") {
     if (auto refused = checkJsonBody(ctx, call.request.body)) return std::move(*refused);
@@ -94,11 +98,21 @@ void appendJsonString(std::string& out, const std::string& text) {
   out += '"';
   for (const char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (static_cast<unsigned char>(c) < 0x20) {
           char escaped[8];
@@ -112,7 +126,8 @@ void appendJsonString(std::string& out, const std::string& text) {
   out += '"';
 }
 
-void appendStamps(std::string& out, const std::vector<std::pair<std::string, std::int64_t>>& stamps) {
+void appendStamps(std::string& out,
+                  const std::vector<std::pair<std::string, std::int64_t>>& stamps) {
   out += '{';
   for (std::size_t i = 0; i < stamps.size(); ++i) {
     if (i) out += ',';

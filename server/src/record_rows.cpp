@@ -17,7 +17,8 @@ KindNames names(RecordKind kind) {
 }
 
 std::int64_t nextRevision(SqlSession& s) {
-  return s.queryOne("UPDATE counters SET value = value + 1 WHERE name = 'revision' RETURNING value")
+  return s
+      .queryOne("UPDATE counters SET value = value + 1 WHERE name = 'revision' RETURNING value")
       ->integer(0);
 }
 
@@ -39,14 +40,14 @@ void archive(SqlSession& s, RecordKind kind, const std::string& item, const SqlR
 
 std::optional<SqlRow> current(SqlSession& s, RecordKind kind, const std::string& item) {
   const auto n = names(kind);
-  return s.queryOne(std::string("SELECT body, author_id, author_nome, written_at FROM ") +
-                        n.table + " WHERE " + n.key + " = ?",
+  return s.queryOne(std::string("SELECT body, author_id, author_nome, written_at FROM ") + n.table +
+                        " WHERE " + n.key + " = ?",
                     {item});
 }
 
 HistoryEntry entryFromRow(const SqlRow& r) {
-  return HistoryEntry{r.integer(0), r.text(1),          r.text(2),         r.optionalText(3),
-                      r.text(4),    r.text(5),          r.optionalText(6), r.integer(7) != 0};
+  return HistoryEntry{r.integer(0), r.text(1), r.text(2),         r.optionalText(3),
+                      r.text(4),    r.text(5), r.optionalText(6), r.integer(7) != 0};
 }
 
 constexpr const char* kHistoryColumns =
@@ -116,10 +117,9 @@ bool remove(SqlSession& s, RecordKind kind, const std::string& item, const Autho
 
 std::vector<HistoryEntry> history(SqlSession& s, RecordKind kind, const std::string& item) {
   std::vector<HistoryEntry> out;
-  for (const auto& row :
-       s.query(std::string("SELECT ") + kHistoryColumns +
-                   " FROM history WHERE kind = ? AND item = ? ORDER BY id DESC",
-               {names(kind).tag, item}))
+  for (const auto& row : s.query(std::string("SELECT ") + kHistoryColumns +
+                                     " FROM history WHERE kind = ? AND item = ? ORDER BY id DESC",
+                                 {names(kind).tag, item}))
     out.push_back(entryFromRow(row));
   return out;
 }
@@ -136,8 +136,8 @@ std::optional<HistoryEntry> historyEntry(SqlSession& s, RecordKind kind, std::in
 
 namespace blobs {
 
-void put(SqlSession& s, const std::string& scope, const std::string& kind,
-         const std::string& name, const std::string& contentType, std::string data) {
+void put(SqlSession& s, const std::string& scope, const std::string& kind, const std::string& name,
+         const std::string& contentType, std::string data) {
   s.execute(
       "INSERT INTO blobs (scope, kind, name, content_type, data) VALUES (?, ?, ?, ?, ?) "
       "ON CONFLICT (scope, kind, name) DO UPDATE SET content_type = excluded.content_type, "
@@ -147,9 +147,9 @@ void put(SqlSession& s, const std::string& scope, const std::string& kind,
 
 std::optional<StoredBlob> get(SqlSession& s, const std::string& scope, const std::string& kind,
                               const std::string& name) {
-  auto row = s.queryOne(
-      "SELECT content_type, data FROM blobs WHERE scope = ? AND kind = ? AND name = ?",
-      {scope, kind, name});
+  auto row =
+      s.queryOne("SELECT content_type, data FROM blobs WHERE scope = ? AND kind = ? AND name = ?",
+                 {scope, kind, name});
   if (!row) return std::nullopt;
   return StoredBlob{row->text(0), std::move(*row->columns[1])};
 }

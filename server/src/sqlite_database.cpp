@@ -120,9 +120,8 @@ class SqliteConnection {
     if (writer) {
       // Password and token hashes live here: readable by the server's user only.
       std::error_code ignored;
-      std::filesystem::permissions(file, std::filesystem::perms::owner_read |
-                                             std::filesystem::perms::owner_write,
-                                   ignored);
+      std::filesystem::permissions(
+          file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ignored);
       exec("PRAGMA journal_mode=WAL");
       exec("PRAGMA synchronous=NORMAL");
     }
@@ -156,7 +155,8 @@ class SqliteConnection {
 class SqliteDatabase final : public Database {
  public:
   explicit SqliteDatabase(const std::filesystem::path& file) : writer_(file, true) {
-    for (int i = 0; i < kReaders; ++i) readers_.push_back(std::make_unique<SqliteConnection>(file, false));
+    for (int i = 0; i < kReaders; ++i)
+      readers_.push_back(std::make_unique<SqliteConnection>(file, false));
   }
 
   SqlDialect dialect() const override { return SqlDialect::sqlite; }

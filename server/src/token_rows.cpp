@@ -64,8 +64,7 @@ Renewal renew(SqlSession& s, const std::string& refreshToken, std::int64_t now,
 void revokeUser(SqlSession& s, const std::string& userId,
                 const std::optional<std::string>& keepFamily) {
   if (keepFamily) {
-    s.execute("DELETE FROM access_tokens WHERE user_id = ? AND family <> ?",
-              {userId, *keepFamily});
+    s.execute("DELETE FROM access_tokens WHERE user_id = ? AND family <> ?", {userId, *keepFamily});
     s.execute("DELETE FROM refresh_tokens WHERE user_id = ? AND family <> ?",
               {userId, *keepFamily});
   } else {

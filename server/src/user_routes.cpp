@@ -13,7 +13,9 @@ namespace {
 constexpr std::array<const char*, 6> kPermissionKeys{"home",  "internal", "imoveis",
                                                      "teses", "multi",    "crm"};
 
-bool isActiveAdmin(const UserRecord& u) { return u.isAdmin() && u.ativo && !u.pendente; }
+bool isActiveAdmin(const UserRecord& u) {
+  return u.isAdmin() && u.ativo && !u.pendente;
+}
 
 std::variant<Authenticated, ApiReply> requireAdmin(PlatformContext& ctx, const ApiCall& call) {
   auto session = requireSession(ctx, call, SessionRule::full);
@@ -172,8 +174,8 @@ ApiReply setTempPassword(PlatformContext& ctx, const ApiCall& call, const std::s
   const auto& caller = std::get<Authenticated>(session);
   const auto body = objectBody(call);
   const auto senha = body.find("senha");
-  if (senha == body.end() || !senha->is_string() ||
-      characterCount(senha->get<std::string>()) < 4 || senha->get<std::string>().size() > 1024)
+  if (senha == body.end() || !senha->is_string() || characterCount(senha->get<std::string>()) < 4 ||
+      senha->get<std::string>().size() > 1024)
     return errorReply(400, "A senha temporária precisa de ao menos 4 caracteres.");
   const bool enviarEmail = boolField(body, "enviarEmail").value_or(false);
   // Checked before anything changes: 400 here means "nothing happened, mail is not set up".

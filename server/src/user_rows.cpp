@@ -66,8 +66,7 @@ SqlParams params(const UserRecord& u) {
 
 std::vector<UserRecord> select(SqlSession& s, const std::string& where, const SqlParams& args) {
   std::vector<UserRecord> out;
-  for (const auto& row :
-       s.query(std::string("SELECT ") + kColumns + " FROM users " + where, args))
+  for (const auto& row : s.query(std::string("SELECT ") + kColumns + " FROM users " + where, args))
     out.push_back(fromRow(row));
   return out;
 }
@@ -108,9 +107,9 @@ std::string normalizeEmail(std::string_view email) {
 }
 
 std::string avatarColour(std::string_view seed) {
-  static constexpr std::array<const char*, 10> kPalette{
-      "#2563eb", "#16a34a", "#db2777", "#ea580c", "#7c3aed",
-      "#0891b2", "#ca8a04", "#dc2626", "#4f46e5", "#0d9488"};
+  static constexpr std::array<const char*, 10> kPalette{"#2563eb", "#16a34a", "#db2777", "#ea580c",
+                                                        "#7c3aed", "#0891b2", "#ca8a04", "#dc2626",
+                                                        "#4f46e5", "#0d9488"};
   std::size_t h = 0;
   for (const char c : seed) h = h * 31 + static_cast<unsigned char>(c);
   return kPalette[h % kPalette.size()];
@@ -130,9 +129,13 @@ std::optional<UserRecord> byEmail(SqlSession& s, const std::string& email) {
   return std::move(found.front());
 }
 
-std::vector<UserRecord> all(SqlSession& s) { return select(s, "ORDER BY criado_em, id", {}); }
+std::vector<UserRecord> all(SqlSession& s) {
+  return select(s, "ORDER BY criado_em, id", {});
+}
 
-std::int64_t count(SqlSession& s) { return s.queryOne("SELECT COUNT(*) FROM users")->integer(0); }
+std::int64_t count(SqlSession& s) {
+  return s.queryOne("SELECT COUNT(*) FROM users")->integer(0);
+}
 
 std::int64_t countActiveAdmins(SqlSession& s) {
   return s

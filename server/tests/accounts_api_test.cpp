@@ -26,29 +26,39 @@ TEST_P(AccountsApi, StatusCodesFollowTheContract) {
   const Case cases[] = {
       {"no token", "GET", "/kv/x", "", "", 401},
       {"unknown token", "GET", "/sync/state", "", "nope", 401},
-      {"bad login", "POST", "/auth/login", R"({"email":"admin@orv.test","senha":"errada"})", "", 401},
-      {"login of unknown address", "POST", "/auth/login", R"({"email":"ghost@orv.test","senha":"x"})", "", 401},
+      {"bad login", "POST", "/auth/login", R"({"email":"admin@orv.test","senha":"errada"})", "",
+       401},
+      {"login of unknown address", "POST", "/auth/login",
+       R"({"email":"ghost@orv.test","senha":"x"})", "", 401},
       {"login without body", "POST", "/auth/login", "", "", 401},
       {"refresh with junk", "POST", "/auth/refresh", R"({"refreshToken":"junk"})", "", 401},
-      {"member creates user", "POST", "/auth/users", R"({"nome":"X","email":"x@orv.test"})", m, 403},
+      {"member creates user", "POST", "/auth/users", R"({"nome":"X","email":"x@orv.test"})", m,
+       403},
       {"member patches", "PATCH", "/auth/users/" + membroId, R"({"role":"admin"})", m, 403},
       {"member deletes", "DELETE", "/auth/users/" + membroId, "", m, 403},
-      {"member sets temp password", "POST", "/auth/users/" + membroId + "/temp-password", R"({"senha":"abcd"})", m, 403},
+      {"member sets temp password", "POST", "/auth/users/" + membroId + "/temp-password",
+       R"({"senha":"abcd"})", m, 403},
       {"duplicate user", "POST", "/auth/users", R"({"nome":"B","email":" BIA@orv.test "})", a, 409},
-      {"duplicate registration", "POST", "/auth/register", R"({"nome":"B","email":"bia@orv.test"})", "", 409},
-      {"blank registration", "POST", "/auth/register", R"({"nome":" ","email":"x@orv.test"})", "", 400},
-      {"bad role", "POST", "/auth/users", R"({"nome":"C","email":"c@orv.test","role":"root"})", a, 400},
+      {"duplicate registration", "POST", "/auth/register", R"({"nome":"B","email":"bia@orv.test"})",
+       "", 409},
+      {"blank registration", "POST", "/auth/register", R"({"nome":" ","email":"x@orv.test"})", "",
+       400},
+      {"bad role", "POST", "/auth/users", R"({"nome":"C","email":"c@orv.test","role":"root"})", a,
+       400},
       {"unknown user patch", "PATCH", "/auth/users/nao-existe", R"({"ativo":false})", a, 404},
       {"unknown user delete", "DELETE", "/auth/users/nao-existe", "", a, 404},
       {"short new password", "POST", "/auth/change-password", R"({"novaSenha":"12345"})", m, 400},
-      {"short temp password", "POST", "/auth/users/" + membroId + "/temp-password", R"({"senha":"abc"})", a, 400},
-      {"mail not configured", "POST", "/auth/users/" + membroId + "/temp-password", R"({"senha":"abcd","enviarEmail":true})", a, 400},
+      {"short temp password", "POST", "/auth/users/" + membroId + "/temp-password",
+       R"({"senha":"abc"})", a, 400},
+      {"mail not configured", "POST", "/auth/users/" + membroId + "/temp-password",
+       R"({"senha":"abcd","enviarEmail":true})", a, 400},
       {"missing thesis", "GET", "/theses/nada", "", m, 404},
       {"missing blob", "GET", "/blobs/p1/document/d1", "", m, 404},
       {"unknown route", "GET", "/auth/nada", "", a, 404},
       {"wrong method", "DELETE", "/sync/state", "", a, 405},
       {"bad escape", "GET", "/kv/a%zz", "", a, 400},
-      {"reset of unknown address", "POST", "/auth/request-reset", R"({"email":"ghost@orv.test"})", "", 204},
+      {"reset of unknown address", "POST", "/auth/request-reset", R"({"email":"ghost@orv.test"})",
+       "", 204},
       {"delete of missing thesis", "DELETE", "/theses/nada", "", m, 204},
   };
   for (const auto& c : cases) {
@@ -102,11 +112,16 @@ TEST_P(AccountsApi, AuthorizationMatrix) {
   const auto membro = member(admin, "bia@orv.test");
   const auto disabled = member(admin, "caio@orv.test");
   ASSERT_EQ(call("PATCH", "/auth/users/" + disabled.user["id"].get<std::string>(),
-                 R"({"ativo":false})", admin.access).status, 200);
+                 R"({"ativo":false})", admin.access)
+                .status,
+            200);
   // A temporary-password session: signed in, password not yet chosen.
-  const auto created = post("/auth/users", {{"nome", "Duda"}, {"email", "duda@orv.test"}}, admin.access);
+  const auto created =
+      post("/auth/users", {{"nome", "Duda"}, {"email", "duda@orv.test"}}, admin.access);
   const auto dudaId = created.json()["id"].get<std::string>();
-  ASSERT_EQ(post("/auth/users/" + dudaId + "/temp-password", {{"senha", "temp-9"}}, admin.access).status, 200);
+  ASSERT_EQ(
+      post("/auth/users/" + dudaId + "/temp-password", {{"senha", "temp-9"}}, admin.access).status,
+      200);
   const auto temporary = login("duda@orv.test", "temp-9");
   ASSERT_TRUE(temporary);
   EXPECT_TRUE(temporary->user["senhaTemporaria"].get<bool>());
@@ -115,8 +130,11 @@ TEST_P(AccountsApi, AuthorizationMatrix) {
     const char* name;
     std::string token;
   };
-  const Who who[] = {{"nobody", ""}, {"member", membro.access}, {"admin", admin.access},
-                     {"disabled", disabled.access}, {"temporary", temporary->access}};
+  const Who who[] = {{"nobody", ""},
+                     {"member", membro.access},
+                     {"admin", admin.access},
+                     {"disabled", disabled.access},
+                     {"temporary", temporary->access}};
   struct Endpoint {
     std::string method, path, body;
     int expected[5];  // nobody, member, admin, disabled, temporary
@@ -150,27 +168,47 @@ TEST_P(AccountsApi, AdministrationRulesHoldOnTheServer) {
   const auto membroId = membro.user["id"].get<std::string>();
 
   // No self-disable, self-demotion or self-removal; the one admin always remains.
-  EXPECT_EQ(call("PATCH", "/auth/users/" + adminId, R"({"ativo":false})", admin.access).status, 403);
-  EXPECT_EQ(call("PATCH", "/auth/users/" + adminId, R"({"role":"membro"})", admin.access).status, 403);
+  EXPECT_EQ(call("PATCH", "/auth/users/" + adminId, R"({"ativo":false})", admin.access).status,
+            403);
+  EXPECT_EQ(call("PATCH", "/auth/users/" + adminId, R"({"role":"membro"})", admin.access).status,
+            403);
   EXPECT_EQ(call("DELETE", "/auth/users/" + adminId, "", admin.access).status, 403);
   // Only the fields the panel edits; bookkeeping and secrets are not writable.
-  EXPECT_EQ(call("PATCH", "/auth/users/" + membroId, R"({"senhaTemporaria":true})", admin.access).status, 400);
-  EXPECT_EQ(call("PATCH", "/auth/users/" + membroId, R"({"permissoes":{"crm":"sim"}})", admin.access).status, 400);
-  EXPECT_EQ(call("PATCH", "/auth/users/" + membroId, R"({"email":"admin@orv.test"})", admin.access).status, 409);
-  const auto patched = call("PATCH", "/auth/users/" + membroId, R"({"permissoes":{"crm":false,"teses":true}})", admin.access);
+  EXPECT_EQ(
+      call("PATCH", "/auth/users/" + membroId, R"({"senhaTemporaria":true})", admin.access).status,
+      400);
+  EXPECT_EQ(
+      call("PATCH", "/auth/users/" + membroId, R"({"permissoes":{"crm":"sim"}})", admin.access)
+          .status,
+      400);
+  EXPECT_EQ(call("PATCH", "/auth/users/" + membroId, R"({"email":"admin@orv.test"})", admin.access)
+                .status,
+            409);
+  const auto patched = call("PATCH", "/auth/users/" + membroId,
+                            R"({"permissoes":{"crm":false,"teses":true}})", admin.access);
   ASSERT_EQ(patched.status, 200) << patched.body;
   EXPECT_EQ(patched.json()["permissoes"], (nlohmann::json{{"crm", false}, {"teses", true}}));
 
   // A promoted colleague may demote the first admin, but not the other way round at the end.
-  EXPECT_EQ(call("PATCH", "/auth/users/" + membroId, R"({"role":"admin"})", admin.access).status, 200);
-  EXPECT_EQ(call("PATCH", "/auth/users/" + adminId, R"({"role":"membro"})", membro.access).status, 200);
+  EXPECT_EQ(call("PATCH", "/auth/users/" + membroId, R"({"role":"admin"})", admin.access).status,
+            200);
+  EXPECT_EQ(call("PATCH", "/auth/users/" + adminId, R"({"role":"membro"})", membro.access).status,
+            200);
   EXPECT_EQ(call("GET", "/auth/users", "", admin.access).status, 200);
-  EXPECT_EQ(call("POST", "/auth/users", R"({"nome":"X","email":"x@orv.test"})", admin.access).status, 403);
+  EXPECT_EQ(
+      call("POST", "/auth/users", R"({"nome":"X","email":"x@orv.test"})", admin.access).status,
+      403);
 
   // changePassword needs senhaAtual once the password is final.
-  EXPECT_EQ(post("/auth/change-password", {{"novaSenha", "outra-senha"}}, admin.access).status, 403);
-  EXPECT_EQ(post("/auth/change-password", {{"novaSenha", "outra-senha"}, {"senhaAtual", "errada"}}, admin.access).status, 403);
-  const auto changed = post("/auth/change-password", {{"novaSenha", "outra-senha"}, {"senhaAtual", "definitiva-1"}}, admin.access);
+  EXPECT_EQ(post("/auth/change-password", {{"novaSenha", "outra-senha"}}, admin.access).status,
+            403);
+  EXPECT_EQ(post("/auth/change-password", {{"novaSenha", "outra-senha"}, {"senhaAtual", "errada"}},
+                 admin.access)
+                .status,
+            403);
+  const auto changed =
+      post("/auth/change-password", {{"novaSenha", "outra-senha"}, {"senhaAtual", "definitiva-1"}},
+           admin.access);
   ASSERT_EQ(changed.status, 200) << changed.body;
   // The caller keeps its tokens; the password is the new one.
   EXPECT_EQ(call("GET", "/sync/state", "", admin.access).status, 200);
@@ -179,19 +217,27 @@ TEST_P(AccountsApi, AdministrationRulesHoldOnTheServer) {
 
   // A new temporary password ends the target's other sessions at once.
   const auto adminId2 = adminId;
-  ASSERT_EQ(post("/auth/users/" + adminId2 + "/temp-password", {{"senha", "nova-temp"}}, membro.access).status, 200);
+  ASSERT_EQ(
+      post("/auth/users/" + adminId2 + "/temp-password", {{"senha", "nova-temp"}}, membro.access)
+          .status,
+      200);
   EXPECT_EQ(call("GET", "/auth/users", "", admin.access).status, 401);
   // Deleting a user ends its sessions too.
   const auto extra = member(membro, "eva@orv.test");
-  ASSERT_EQ(call("DELETE", "/auth/users/" + extra.user["id"].get<std::string>(), "", membro.access).status, 204);
+  ASSERT_EQ(call("DELETE", "/auth/users/" + extra.user["id"].get<std::string>(), "", membro.access)
+                .status,
+            204);
   EXPECT_EQ(call("GET", "/auth/users", "", extra.access).status, 401);
 }
 
 TEST_P(AccountsApi, RegistrationWaitsForApprovalAndMembersSeeNoBookkeeping) {
   const auto admin = firstAdmin();
   const auto membro = member(admin, "bia@orv.test");
-  const auto reg = post("/auth/register", {{"nome", " Rui "}, {"email", " Rui@Orv.test "}, {"empresa", "Orv"},
-                                          {"cargo", ""}, {"telefone", "(11) 98765-4321"}});
+  const auto reg = post("/auth/register", {{"nome", " Rui "},
+                                           {"email", " Rui@Orv.test "},
+                                           {"empresa", "Orv"},
+                                           {"cargo", ""},
+                                           {"telefone", "(11) 98765-4321"}});
   ASSERT_EQ(reg.status, 201) << reg.body;
   const auto pending = reg.json();
   EXPECT_EQ(pending["nome"], "Rui");
@@ -214,7 +260,8 @@ TEST_P(AccountsApi, RegistrationWaitsForApprovalAndMembersSeeNoBookkeeping) {
 
   // Approval: a temporary password ends the pending state; the first sign-in must change it.
   const auto id = pending["id"].get<std::string>();
-  const auto approved = post("/auth/users/" + id + "/temp-password", {{"senha", "Ab3dEf7h"}, {"enviarEmail", false}}, admin.access);
+  const auto approved = post("/auth/users/" + id + "/temp-password",
+                             {{"senha", "Ab3dEf7h"}, {"enviarEmail", false}}, admin.access);
   ASSERT_EQ(approved.status, 200);
   EXPECT_FALSE(approved.json()["pendente"].get<bool>());
   EXPECT_TRUE(approved.json()["senhaTemporaria"].get<bool>());
@@ -232,7 +279,8 @@ TEST_P(AccountsApi, FailedLoginsAreThrottledPerAddress) {
   for (int i = 0; i < 10; ++i)
     EXPECT_EQ(post("/auth/login", {{"email", "admin@orv.test"}, {"senha", "errada"}}).status, 401);
   // Even the right password waits once the window is full; the window then passes.
-  EXPECT_EQ(post("/auth/login", {{"email", "admin@orv.test"}, {"senha", "definitiva-1"}}).status, 429);
+  EXPECT_EQ(post("/auth/login", {{"email", "admin@orv.test"}, {"senha", "definitiva-1"}}).status,
+            429);
   advance(16 * 60);
   EXPECT_TRUE(login("admin@orv.test", "definitiva-1"));
 }
@@ -260,14 +308,19 @@ TEST_P(MailingApi, TempPasswordAndResetGoOutByMail) {
   const auto membro = member(admin, "bia@orv.test");
   const auto id = membro.user["id"].get<std::string>();
   smtp_.clear();
-  ASSERT_EQ(post("/auth/users/" + id + "/temp-password", {{"senha", "Xy7kPq2m"}, {"enviarEmail", true}}, admin.access).status, 200);
+  ASSERT_EQ(post("/auth/users/" + id + "/temp-password",
+                 {{"senha", "Xy7kPq2m"}, {"enviarEmail", true}}, admin.access)
+                .status,
+            200);
   auto mails = smtp_.messages();
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_NE(mails[0].find("Senha temporária: Xy7kPq2m"), std::string::npos) << mails[0];
   EXPECT_NE(mails[0].find("E-mail: bia@orv.test"), std::string::npos);
 
   // A reset request keeps the current password working and mails a second one.
-  ASSERT_TRUE(post("/auth/change-password", {{"novaSenha", "propria-1"}}, login("bia@orv.test", "Xy7kPq2m")->access).status == 200);
+  ASSERT_TRUE(post("/auth/change-password", {{"novaSenha", "propria-1"}},
+                   login("bia@orv.test", "Xy7kPq2m")->access)
+                  .status == 200);
   smtp_.clear();
   EXPECT_EQ(post("/auth/request-reset", {{"email", "BIA@orv.test"}}).status, 204);
   EXPECT_EQ(post("/auth/request-reset", {{"email", "ninguem@orv.test"}}).status, 204);
@@ -289,7 +342,10 @@ TEST_P(MailingApi, TempPasswordAndResetGoOutByMail) {
 
   // An unreachable mail server: the password is set, the answer says the mail failed.
   smtp_.stop();
-  EXPECT_EQ(post("/auth/users/" + id + "/temp-password", {{"senha", "Zz9kPq2m"}, {"enviarEmail", true}}, admin.access).status, 502);
+  EXPECT_EQ(post("/auth/users/" + id + "/temp-password",
+                 {{"senha", "Zz9kPq2m"}, {"enviarEmail", true}}, admin.access)
+                .status,
+            502);
   EXPECT_TRUE(login("bia@orv.test", "Zz9kPq2m"));
 }
 

@@ -122,12 +122,18 @@ class ApiTest : public ::testing::TestWithParam<Backend> {
     auto c = client();
     if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
     httplib::Result r{nullptr, httplib::Error::Unknown};
-    if (method == "GET") r = c.Get(path, headers);
-    else if (method == "DELETE") r = c.Delete(path, headers);
-    else if (method == "OPTIONS") r = c.Options(path, headers);
-    else if (method == "POST") r = c.Post(path, headers, body, contentType);
-    else if (method == "PUT") r = c.Put(path, headers, body, contentType);
-    else if (method == "PATCH") r = c.Patch(path, headers, body, contentType);
+    if (method == "GET")
+      r = c.Get(path, headers);
+    else if (method == "DELETE")
+      r = c.Delete(path, headers);
+    else if (method == "OPTIONS")
+      r = c.Options(path, headers);
+    else if (method == "POST")
+      r = c.Post(path, headers, body, contentType);
+    else if (method == "PUT")
+      r = c.Put(path, headers, body, contentType);
+    else if (method == "PATCH")
+      r = c.Patch(path, headers, body, contentType);
     if (!r) return Reply{-1, "sem resposta: " + httplib::to_string(r.error()), {}};
     return Reply{r->status, r->body, r->headers};
   }
@@ -156,16 +162,21 @@ class ApiTest : public ::testing::TestWithParam<Backend> {
   }
 
   Session firstAdmin(const std::string& email = "admin@orv.test") {
-    const auto created = server::createAdmin(app_->database(), email, "Alice Admin", "2026-01-01T00:00:00.000Z");
+    const auto created =
+        server::createAdmin(app_->database(), email, "Alice Admin", "2026-01-01T00:00:00.000Z");
     return activeSession(email, created.password);
   }
 
   // A user created and given a temporary password by admin, then signed in for good.
-  Session member(const Session& admin, const std::string& email, const std::string& role = "membro") {
-    const auto created = post("/auth/users", {{"nome", "Membro " + email}, {"email", email}, {"role", role}}, admin.access);
+  Session member(const Session& admin, const std::string& email,
+                 const std::string& role = "membro") {
+    const auto created =
+        post("/auth/users", {{"nome", "Membro " + email}, {"email", email}, {"role", role}},
+             admin.access);
     EXPECT_EQ(created.status, 201) << created.body;
     const auto id = created.json()["id"].get<std::string>();
-    const auto temp = post("/auth/users/" + id + "/temp-password", {{"senha", "temp-123"}}, admin.access);
+    const auto temp =
+        post("/auth/users/" + id + "/temp-password", {{"senha", "temp-123"}}, admin.access);
     EXPECT_EQ(temp.status, 200) << temp.body;
     return activeSession(email, "temp-123");
   }

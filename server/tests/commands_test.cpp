@@ -37,7 +37,8 @@ class FirstAdmin : public ApiTest {
 };
 
 TEST_P(FirstAdmin, AdminCreatePrintsTheTemporaryPasswordLast) {
-  const auto out = runBinary("admin create " + storage() + " --email Chefe@Orv.test --nome 'Chefe Geral'");
+  const auto out =
+      runBinary("admin create " + storage() + " --email Chefe@Orv.test --nome 'Chefe Geral'");
   const auto password = lastLine(out);
   ASSERT_EQ(password.size(), 8u) << out;
   EXPECT_EQ(out.find("senha:"), std::string::npos) << "the password is alone on its line";

@@ -90,7 +90,8 @@ class FakeSmtp {
           continue;
         }
         const auto verb = line.substr(0, 4);
-        if (verb == "EHLO" || verb == "HELO") say(conn, "250 fake");
+        if (verb == "EHLO" || verb == "HELO")
+          say(conn, "250 fake");
         else if (verb == "DATA") {
           inData = true;
           say(conn, "354 go on");

@@ -18,9 +18,9 @@ TEST(RawPath, DecodesEachSegmentAfterSplitting) {
       {"/kv/%zz", std::nullopt},
       {"/kv/%4", std::nullopt},
       {"/kv/a%00b", std::nullopt},
-      {"/kv/%C3", std::nullopt},          // cut UTF-8 sequence
-      {"/kv/%ED%A0%80", std::nullopt},    // surrogate
-      {"/kv/%C0%AF", std::nullopt},       // overlong "/"
+      {"/kv/%C3", std::nullopt},        // cut UTF-8 sequence
+      {"/kv/%ED%A0%80", std::nullopt},  // surrogate
+      {"/kv/%C0%AF", std::nullopt},     // overlong "/"
       {"kv/x", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(splitRawPath(c.target), c.segments) << c.target;

@@ -57,8 +57,9 @@ TEST_P(RecordsApi, KvValuesRoundTripByteForByteUnderAnyKey) {
 TEST_P(RecordsApi, PropertyRecordsKeepTheirTextAndStampsFollowWrites) {
   const std::string id = "imóvel 1/a";
   const auto path = "/theses/" + encode(id);
-  const std::string v1 = "{\"id\":\"imóvel 1/a\",\"name\":\"Casa\",\"scenario\":{\"b\":1, \"a\":[1.0]},"
-                         "\"createdAt\":\"2026-01-01T00:00:00.000Z\",\"updatedAt\":\"x\"}";
+  const std::string v1 =
+      "{\"id\":\"imóvel 1/a\",\"name\":\"Casa\",\"scenario\":{\"b\":1, \"a\":[1.0]},"
+      "\"createdAt\":\"2026-01-01T00:00:00.000Z\",\"updatedAt\":\"x\"}";
   const std::string v2 = R"({"name":"Casa 2","id":"imóvel 1/a","scenario":{"a":[1.0],"b":1}})";
   EXPECT_EQ(call("PUT", path, R"({"id":"outro","scenario":{}})", token_).status, 400);
   EXPECT_EQ(call("PUT", path, R"(["imóvel 1/a"])", token_).status, 400);
@@ -95,9 +96,9 @@ TEST_P(RecordsApi, OverwrittenVersionsCanBeListedAndRestored) {
   ASSERT_EQ(call("PUT", "/theses/t1", R"({"id":"t1","name":"da Bia"})", bia.access).status, 204);
   ASSERT_EQ(call("DELETE", "/theses/t1", "", bia.access).status, 204);
 
-  std::vector<std::string> storage = {options_.databaseUrl.empty() ? "--data-dir" : "--database",
-                                      options_.databaseUrl.empty() ? options_.dataDir.string()
-                                                                   : options_.databaseUrl};
+  std::vector<std::string> storage = {
+      options_.databaseUrl.empty() ? "--data-dir" : "--database",
+      options_.databaseUrl.empty() ? options_.dataDir.string() : options_.databaseUrl};
   const auto run = [&](std::vector<std::string> args, std::string& out) {
     args.insert(args.end(), storage.begin(), storage.end());
     std::ostringstream o, e;
@@ -126,7 +127,8 @@ TEST_P(RecordsApi, OverwrittenVersionsCanBeListedAndRestored) {
   EXPECT_NE(run({"history", "restore", "--kv", "t1", "--version", version}, restored), 0);
 
   // KV values keep at most the configured number of previous versions.
-  for (int i = 0; i < 25; ++i) ASSERT_EQ(call("PUT", "/kv/crm", std::to_string(i), token_).status, 204);
+  for (int i = 0; i < 25; ++i)
+    ASSERT_EQ(call("PUT", "/kv/crm", std::to_string(i), token_).status, 204);
   ASSERT_EQ(run({"history", "list", "--kv", "crm"}, listing), 0);
   EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 1 + 20) << listing;
 }
@@ -149,8 +151,10 @@ TEST_P(RecordsApi, BlobsAreWhitelistedCappedAndServedAsAttachments) {
   EXPECT_EQ(call("GET", "/blobs/p/../etc", "", token_).status, 400);
   EXPECT_EQ(call("GET", "/blobs/p/" + encode("../x") + "/n", "", token_).status, 400);
   EXPECT_EQ(call("PUT", "/blobs/p/script/n", "x", token_).status, 400);
-  EXPECT_EQ(call("PUT", "/blobs/p/document/big", std::string((1 << 20) + 1, 'x'), token_,
-                 {}, "application/octet-stream").status, 413);
+  EXPECT_EQ(call("PUT", "/blobs/p/document/big", std::string((1 << 20) + 1, 'x'), token_, {},
+                 "application/octet-stream")
+                .status,
+            413);
   EXPECT_EQ(call("GET", "/blobs/p/implantacao/n", "", token_).status, 404);
   EXPECT_EQ(call("DELETE", path, "", token_).status, 204);
   EXPECT_EQ(call("GET", path, "", token_).status, 404);
@@ -169,12 +173,14 @@ TEST_P(RecordsApi, CorsAnswersTheKnownOriginsOnly) {
                         {"null", false}};
   for (const auto& c : cases) {
     const auto pre = call("OPTIONS", "/kv/crm", "", "",
-                          {{"Origin", c.origin}, {"Access-Control-Request-Method", "PUT"},
+                          {{"Origin", c.origin},
+                           {"Access-Control-Request-Method", "PUT"},
                            {"Access-Control-Request-Headers", "authorization,content-type"}});
     EXPECT_EQ(pre.status, c.allowed ? 204 : 403) << c.origin;
     EXPECT_EQ(pre.header("Access-Control-Allow-Origin"), c.allowed ? c.origin : "") << c.origin;
     if (c.allowed) {
-      EXPECT_NE(pre.header("Access-Control-Allow-Headers").find("Authorization"), std::string::npos);
+      EXPECT_NE(pre.header("Access-Control-Allow-Headers").find("Authorization"),
+                std::string::npos);
       EXPECT_NE(pre.header("Access-Control-Allow-Methods").find("PATCH"), std::string::npos);
     }
     const auto get = call("GET", "/sync/state", "", token_, {{"Origin", c.origin}});

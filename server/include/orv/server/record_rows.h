@@ -57,8 +57,8 @@ std::optional<HistoryEntry> historyEntry(SqlSession& s, RecordKind kind, std::in
 }  // namespace records
 
 namespace blobs {
-void put(SqlSession& s, const std::string& scope, const std::string& kind,
-         const std::string& name, const std::string& contentType, std::string data);
+void put(SqlSession& s, const std::string& scope, const std::string& kind, const std::string& name,
+         const std::string& contentType, std::string data);
 std::optional<StoredBlob> get(SqlSession& s, const std::string& scope, const std::string& kind,
                               const std::string& name);
 void remove(SqlSession& s, const std::string& scope, const std::string& kind,
