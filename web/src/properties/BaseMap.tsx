@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import type { ExpressionSpecification, GeoJSONSource, Map as MapLibreMap, StyleSpecification } from 'maplibre-gl';
 import 'maplibre-gl/dist/maplibre-gl.css';
+import workerUrl from 'maplibre-gl/dist/maplibre-gl-worker.mjs?url';
 import type { SavedProperty } from '../storage/platformApi';
 import { baseMapData, mapSettings, unionBounds, webglAvailable } from './mapData';
 
@@ -38,8 +39,10 @@ export default function BaseMap(props: {
     let map: MapLibreMap | null = null;
     let cancelled = false;
     void import('maplibre-gl')
-      .then(({ Map: MapClass }) => {
+      .then(({ Map: MapClass, setWorkerUrl }) => {
         if (cancelled || !container.current) return;
+        // The bundler serves the worker as its own file.
+        setWorkerUrl(workerUrl);
         const { styleUrl, token } = mapSettings();
         const style = styleUrl ? (token ? `${styleUrl}${styleUrl.includes('?') ? '&' : '?'}access_token=${encodeURIComponent(token)}` : styleUrl) : PLAIN_STYLE;
         map = new MapClass({ container: container.current, style, center: [-52.5, -14.5], zoom: 3.3, attributionControl: false });

@@ -1,0 +1,233 @@
+// The property base against a real orv-server: autosave, restored tabs, live sync between two
+// signed-in browsers, and no edit lost when the server goes away or the page is closed.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { after, before, test } from 'node:test';
+import { launchBrowser, resultsDir, watchedPage } from './support/browser.mjs';
+import { freePort } from './support/server.mjs';
+
+const repo = resolve(import.meta.dirname, '../..');
+const ADMIN_EMAIL = 'imoveis@orv.test';
+const PASSWORD = 'Imoveis-senha-1';
+const EXPECTED_NOISE = [/Failed to load resource: net::ERR_CONNECTION_REFUSED/, /Failed to load resource: the server responded with a status of 404/];
+const unexpected = (problems) => problems.filter((p) => !EXPECTED_NOISE.some((re) => re.test(p)));
+
+let port;
+let dataDir;
+let child;
+let output = '';
+let browser;
+let url;
+
+// The server is restarted on the same port and data in one test, so it is driven here.
+async function startOrv(extraArgs = []) {
+  child = spawn(
+    process.env.ORV_SERVER_BIN ?? join(repo, 'build/bin/orv-server'),
+    ['--port', String(port), '--data-dir', dataDir, '--web-dir', join(repo, 'web/dist'), ...extraArgs],
+    { stdio: ['ignore', 'pipe', 'pipe'] },
+  );
+  child.stdout.on('data', (d) => (output += d));
+  child.stderr.on('data', (d) => (output += d));
+  const deadline = Date.now() + 15_000;
+  for (;;) {
+    if (child.exitCode !== null) throw new Error(`orv-server saiu: ${output}`);
+    try {
+      if ((await fetch(`${url}/`)).ok) return;
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > deadline) throw new Error(`orv-server não respondeu: ${output}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+async function stopOrv() {
+  if (child && child.exitCode === null) {
+    child.kill('SIGTERM');
+    await new Promise((r) => child.once('exit', r));
+  }
+}
+
+let firstPassword;
+before(async () => {
+  port = await freePort();
+  url = `http://127.0.0.1:${port}`;
+  dataDir = mkdtempSync(join(tmpdir(), 'orv-e2e-props-'));
+  await startOrv(['--bootstrap-admin', ADMIN_EMAIL]);
+  const match = /senha temporária: (\S+)/.exec(output);
+  assert.ok(match, output);
+  firstPassword = match[1];
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  await stopOrv();
+  rmSync(dataDir, { recursive: true, force: true });
+});
+
+let passwordSet = false;
+async function signedInPage(context) {
+  const watched = await watchedPage(context, url);
+  const { page } = watched;
+  await page.goto(`${url}/`);
+  await page.getByRole('heading', { name: 'Entrar' }).waitFor();
+  await page.getByLabel('E-mail').fill(ADMIN_EMAIL);
+  await page.getByLabel('Senha', { exact: true }).fill(passwordSet ? PASSWORD : firstPassword);
+  await page.getByRole('button', { name: 'Entrar', exact: true }).click();
+  if (!passwordSet) {
+    await page.getByRole('heading', { name: 'Crie a sua senha' }).waitFor();
+    await page.getByLabel('Nova senha').fill(PASSWORD);
+    await page.getByLabel('Confirmar senha').fill(PASSWORD);
+    await page.getByRole('button', { name: 'Salvar e entrar' }).click();
+    passwordSet = true;
+  }
+  await page.locator('.entry-gate').waitFor({ state: 'detached', timeout: 15_000 });
+  await showImoveis(page);
+  return watched;
+}
+
+async function showImoveis(page) {
+  await page.locator('.entry-gate').waitFor({ state: 'detached', timeout: 15_000 });
+  if ((await page.locator('[data-view="home"]').count()) > 0) {
+    await page.getByTitle(/linha Imóveis$/).click();
+  }
+  await page.locator('.mode-line[data-mode="imoveis"]').waitFor();
+}
+
+const footer = (page) => page.locator('.footer-status');
+const identification = (page) => page.getByPlaceholder('ex.: Lote A · Setor 7');
+
+async function serverRecords(page) {
+  return page.evaluate(async () => {
+    const token = localStorage.getItem('orv.central.access.v1');
+    const res = await fetch('/theses', { headers: { Authorization: `Bearer ${token}` } });
+    return res.ok ? res.json() : [];
+  });
+}
+
+const nameOf = (record) => record.scenario?.detalhamento?.terrain_name ?? null;
+
+async function createSaved(page, name) {
+  await page.getByRole('tab', { name: 'Imóveis', exact: true }).click();
+  await page.getByRole('button', { name: 'Adicionar Imóvel' }).first().click();
+  await footer(page).getByText('imóvel novo — não salvo').waitFor();
+  await identification(page).fill(name);
+  await page.keyboard.press('Control+s');
+  await footer(page).getByText(/pronto|salvo automaticamente/).waitFor();
+}
+
+test('a property is created, autosaved, and still open after a reload', async () => {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 880 } });
+  const { page, problems } = await signedInPage(context);
+  await page.getByText('Nenhum imóvel cadastrado', { exact: true }).waitFor();
+  await createSaved(page, 'Lote Autosave');
+  assert.equal(await page.locator('.ws-tab').count(), 1);
+  await identification(page).fill('Lote Autosave 2');
+  await footer(page).getByText('salvando…').waitFor();
+  await footer(page).getByText('salvo automaticamente').waitFor({ timeout: 5000 });
+  // The push follows 2.5 s after the save.
+  await page.waitForFunction(
+    async () => {
+      const token = localStorage.getItem('orv.central.access.v1');
+      const list = await (await fetch('/theses', { headers: { Authorization: `Bearer ${token}` } })).json();
+      return list.some((r) => r.scenario?.detalhamento?.terrain_name === 'Lote Autosave 2');
+    },
+    null,
+    { timeout: 8000, polling: 500 },
+  );
+
+  await page.reload();
+  await showImoveis(page);
+  await page.locator('.ws-tab', { hasText: 'Lote Autosave 2' }).waitFor();
+  await page.getByRole('tab', { name: 'Imóveis', exact: true }).click();
+  await page.getByText('1 cadastrado(s) · 0 no mapa').waitFor();
+  await page.locator('.base-row', { hasText: 'Lote Autosave 2' }).waitFor();
+  await page.screenshot({ path: join(resultsDir, 'properties-list.png') });
+  assert.deepEqual(unexpected(problems), []);
+  await context.close();
+});
+
+test('an edit in one browser reaches the other, and never overwrites a dirty tab there', async () => {
+  const contextA = await browser.newContext({ viewport: { width: 1400, height: 880 } });
+  const contextB = await browser.newContext({ viewport: { width: 1400, height: 880 } });
+  const a = await signedInPage(contextA);
+  const b = await signedInPage(contextB);
+  await createSaved(a.page, 'Compartilhado');
+  // Two poll periods of 8 s, plus the autosave and push delays.
+  await b.page.getByRole('tab', { name: 'Imóveis', exact: true }).click();
+  await b.page.locator('.base-row', { hasText: 'Compartilhado' }).waitFor({ timeout: 22_000 });
+
+  await b.page.locator('.base-row', { hasText: 'Compartilhado' }).dblclick();
+  await identification(b.page).fill('Versão de B');
+  await identification(a.page).fill('Versão de A');
+  await a.page.waitForTimeout(20_000);
+  assert.equal(await identification(b.page).inputValue(), 'Versão de B');
+  assert.deepEqual(unexpected(a.problems), []);
+  assert.deepEqual(unexpected(b.problems), []);
+  await contextA.close();
+  await contextB.close();
+});
+
+test('edits made while the server is down are all pushed once it is back', async () => {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 880 } });
+  const { page, problems } = await signedInPage(context);
+  await createSaved(page, 'Offline 0');
+  await stopOrv();
+  await identification(page).fill('Offline 1');
+  await footer(page).getByText('salvo automaticamente').waitFor({ timeout: 5000 });
+  await page.getByRole('tab', { name: 'Comercial' }).click();
+  await page.getByPlaceholder('Observações comerciais — texto livre…').fill('anotado sem servidor');
+  await page.waitForTimeout(4000);
+  await startOrv();
+  await page.getByPlaceholder('Observações comerciais — texto livre…').fill('anotado sem servidor, de volta');
+  await page.waitForFunction(
+    async () => {
+      const token = localStorage.getItem('orv.central.access.v1');
+      const res = await fetch('/theses', { headers: { Authorization: `Bearer ${token}` } });
+      if (!res.ok) return false;
+      const list = await res.json();
+      return list.some(
+        (r) =>
+          r.scenario?.detalhamento?.terrain_name === 'Offline 1' &&
+          r.scenario?.detalhamento?.comercial?.notes === 'anotado sem servidor, de volta',
+      );
+    },
+    null,
+    { timeout: 10_000, polling: 500 },
+  );
+  assert.deepEqual(unexpected(problems), []);
+  await context.close();
+});
+
+test('closing the page with a push still pending loses nothing', async () => {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 880 } });
+  const first = await signedInPage(context);
+  await createSaved(first.page, 'Antes de fechar');
+  await first.page.waitForTimeout(3000);
+  await identification(first.page).fill('Fechado com push pendente');
+  await footer(first.page).getByText('salvo automaticamente').waitFor({ timeout: 5000 });
+  // Saved locally, the push still 2.5 s away.
+  await first.page.close();
+
+  const { page, problems } = await watchedPage(context, url);
+  await page.goto(`${url}/`);
+  await showImoveis(page);
+  await page.waitForFunction(
+    async () => {
+      const token = localStorage.getItem('orv.central.access.v1');
+      const list = await (await fetch('/theses', { headers: { Authorization: `Bearer ${token}` } })).json();
+      return list.some((r) => r.scenario?.detalhamento?.terrain_name === 'Fechado com push pendente');
+    },
+    null,
+    { timeout: 10_000, polling: 500 },
+  );
+  const records = await serverRecords(page);
+  assert.equal(records.filter((r) => nameOf(r) === 'Antes de fechar').length, 0);
+  assert.deepEqual(unexpected(problems), []);
+  assert.deepEqual(unexpected(first.problems), []);
+  await context.close();
+});
