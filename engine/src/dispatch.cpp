@@ -66,6 +66,7 @@ std::string scenarioCall(const json& request) {
   const json& data = requiredObject(request, "data");
   const PropertyInfo property = readProperty(optionalObject(request, "property"));
   std::string out;
+  out.reserve(size_t{1} << 18);  // a typical answer; saves the regrowth copies
   JsonWriter w(out);
   runOne(w, data, property, macroOf(request), json{{"id", nullptr}, {"nome", nullptr}});
   return out;
@@ -83,6 +84,7 @@ std::string thesisCall(const json& request) {
     }
   }
   std::string out;
+  out.reserve((size_t{1} << 18) * (1 + (it != tese.end() && it->is_array() ? it->size() : 0)));
   JsonWriter w(out);
   auto one = [&](json id, json nome, const json& data) {
     sanitizeNumbers(id);

@@ -72,6 +72,7 @@ class JsonWriter {
       return;
     }
     if (x == 0.0) x = 0.0;  // no "-0.0"
+    if (cents(x)) return;
     char buf[64];
     char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, x);
     out_.append(buf, end);
@@ -117,8 +118,42 @@ class JsonWriter {
     if (!first_.back()) out_ += ',';
     first_.back() = false;
   }
+  // Most amounts are whole cents: k / 100 with |k| < 10^15 is the double nearest that decimal,
+  // so its digits (at most two decimals, trailing zero dropped) are already the shortest text
+  // that reads back to it, the same text the general routine would write.
+  bool cents(double x) {
+    if (!(std::fabs(x) < 1e13)) return false;
+    const double scaled = x * 100.0;
+    const double k = std::nearbyint(scaled);
+    if (k / 100.0 != x) return false;
+    auto whole = static_cast<long long>(k);
+    if (whole < 0) {
+      out_ += '-';
+      whole = -whole;
+    }
+    out_ += std::to_string(whole / 100);
+    const int frac = static_cast<int>(whole % 100);
+    out_ += '.';
+    out_ += static_cast<char>('0' + frac / 10);
+    if (frac % 10 != 0) out_ += static_cast<char>('0' + frac % 10);
+    return true;
+  }
+
   void quoted(std::string_view s) {
     out_ += '"';
+    bool plain = true;
+    for (const char ch : s) {
+      const auto c = static_cast<unsigned char>(ch);
+      if (c == '"' || c == '\\' || c < 0x20) {
+        plain = false;
+        break;
+      }
+    }
+    if (plain) {
+      out_ += s;
+      out_ += '"';
+      return;
+    }
     for (const char ch : s) {
       const auto c = static_cast<unsigned char>(ch);
       if (c == '"' || c == '\\') {
