@@ -190,7 +190,8 @@ int main(int argc, char** argv) {
       c.set_tcp_nodelay(true);
       std::mt19937 rng(static_cast<unsigned>(1000 + w));
       int version = 0;
-      auto next = Clock::now();
+      auto next = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                     writeInterval * (rng() % 1000 / 1000.0));
       while (running) {
         std::this_thread::sleep_until(next);
         if (!running) break;

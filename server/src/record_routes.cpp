@@ -166,8 +166,17 @@ ApiReply syncState(PlatformContext& ctx) {
   std::string body;
   if (readSyncState(ctx, revision, body, nullptr, nullptr))
     return ApiReply{200, std::move(body), "application/json", {}};
-  // One build at a time: pollers arriving meanwhile wait for it instead of repeating it.
-  std::lock_guard build(ctx.syncCache.buildMutex);
+  // One build at a time. Pollers arriving meanwhile get the previous state rather than
+  // wait: clients poll every few seconds and see the new stamps at their next poll.
+  std::unique_lock build(ctx.syncCache.buildMutex, std::try_to_lock);
+  if (!build.owns_lock()) {
+    {
+      std::lock_guard lock(ctx.syncCache.mutex);
+      if (ctx.syncCache.revision >= 0)
+        return ApiReply{200, ctx.syncCache.body, "application/json", {}};
+    }
+    build.lock();
+  }
   std::vector<std::pair<std::string, std::int64_t>> theses, kv;
   if (!readSyncState(ctx, revision, body, &theses, &kv)) {
     body.reserve(theses.size() * 48 + kv.size() * 32 + 32);
