@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "orv/engine/returns/credit_metrics.h"
 #include "orv/engine/statement/cash_flow_statement.h"
 #include "orv/engine/statement/equity_returns.h"
 
@@ -17,6 +18,8 @@ void writeScenarioAnswer(JsonWriter& w, const ScenarioResult& result, std::strin
     w.key(key);
     write(w, x);
   });
+  w.key("credit");
+  write(w, creditMetrics(result));
   w.key("equityReturns");
   write(w, equityReturns(result, equity));
   w.key("sourceDisbursement");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "orv/engine/returns/credit_metrics.h"
 #include "orv/engine/returns/scenario_result.h"
 #include "orv/engine/round.h"
 #include "orv/engine/statement/cash_flow_statement.h"
@@ -124,4 +125,28 @@ TEST(ScenarioResult, YearlyNoiAndLeaseYears) {
   EXPECT_EQ(r.capPorAno[0].cap, round2(180000.0 / 5000000.0 * 100));
   ASSERT_EQ(r.rendaContratoPorAno.size(), 10u);
   EXPECT_EQ(r.rendaContratoPorAno[0].noi, 720000.0);
+}
+
+TEST(CreditMetrics, SimpleDealCreditView) {
+  const auto m = creditMetrics(run(simpleDeal()));
+  EXPECT_EQ(m.wal, 3.54);  // 50 k a month from 13 to 72
+  EXPECT_EQ(m.equityPeak, 2339375.0);
+  EXPECT_EQ(m.safetyMargin, -31.58);  // DSCR 0.76
+  EXPECT_EQ(m.safetyFaixa, "negativa");
+  ASSERT_TRUE(m.collateral);
+  EXPECT_EQ(m.collateral->saldo, 2999700.0);
+  EXPECT_EQ(m.collateral->colchao, 66.67);
+  EXPECT_TRUE(m.collateral->stress[2].coberto);
+  EXPECT_EQ(m.collateral->stress[0].diferenca, 7200000.0 - 2999700.0);
+  EXPECT_EQ(m.almIndexador.ok, std::nullopt);  // the rent has no index of its own
+  EXPECT_EQ(m.almIndexador.cri, "IPCA");
+  EXPECT_EQ(m.almPrazo.ok, true);
+  EXPECT_EQ(m.almCarencia.ok, true);  // 12 months of grace cover rent from month 10
+  EXPECT_EQ(m.ltvSaida, 26.67);
+  ASSERT_EQ(m.bridge.size(), 9u);
+  EXPECT_EQ(m.bridge[0].valor, 2447150.0);
+  EXPECT_EQ(m.bridge[3].valor, 600000.0);
+  EXPECT_EQ(m.bridge[7].valor, -352650.0);
+  EXPECT_EQ(m.bridge[8].valor, 6247350.0);
+  EXPECT_EQ(m.bridgeMultiplo, 2.55);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "orv/engine/dispatch.h"
+#include "orv/engine/returns/credit_metrics.h"
 #include "orv/engine/returns/scenario_result.h"
 #include "orv/engine/statement/cash_flow_statement.h"
 #include "orv/engine/statement/equity_returns.h"
@@ -83,6 +84,7 @@ TEST(Statement, NoNonFiniteNumberInAnyResult) {
         j["equity"] = eq;
         j["cri"] = cashFlowStatement(r, "cri");
         j["returns"] = equityReturns(r, eq);
+        j["credit"] = creditMetrics(r);
         SCOPED_TRACE(fixture);
         expectAllFinite(j);
       }

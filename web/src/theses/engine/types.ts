@@ -341,6 +341,38 @@ export interface EquityReturns {
   acumByKey: Record<string, number[]>;
 }
 
+export interface AlmCheck {
+  ok: boolean | null;
+  cri: string | null;
+  aluguel: string | null;
+  contrato: number | null;
+  duration: number | null;
+  carencia: number | null;
+  inicioReceita: number | null;
+  reserva: boolean;
+}
+
+/** Credit view derived from a result: WAL (years), equity peak, headroom, collateral stress, ALM, bridge. */
+export interface CreditMetrics {
+  wal: number | null;
+  equityPeak: number;
+  safetyMargin: number | null;
+  safetyFaixa: 'negativa' | 'atencao' | 'positiva' | null;
+  collateral: {
+    saldo: number;
+    colchao: number;
+    faixa: 'negativa' | 'atencao' | 'positiva';
+    stress: { queda: number; venda: number; coberto: boolean; diferenca: number }[];
+  } | null;
+  almIndexador: AlmCheck;
+  almPrazo: AlmCheck;
+  almCarencia: AlmCheck;
+  ltcAcima100: boolean;
+  ltvSaida: number | null;
+  bridge: { label: string; valor: number }[];
+  bridgeMultiplo: number | null;
+}
+
 export interface ScenarioResult {
   cn: { id: string | null; nome: string | null };
   cc: CostSchedule;
@@ -361,6 +393,7 @@ export interface ScenarioResult {
   cap: CapTable;
   statement: { equity: Statement; cri: Statement };
   equityReturns: EquityReturns;
+  credit: CreditMetrics;
   sourceDisbursement: { mes: number; total: number; acum: number; equity: number; cri: number; permuta: number }[];
 }
 
