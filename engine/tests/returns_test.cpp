@@ -111,7 +111,14 @@ TEST(EquityNeeds, CoverageOfTheCostsByTheCri) {
   EXPECT_LE(r.eqc.equityNec, 0.0);
   EXPECT_FALSE(r.flux.ok);
   EXPECT_FALSE(r.wf.ok);
-  const auto er = equityReturns(r, cashFlowStatement(r, "equity"));
+  // Without a valid flow the equity view still lists costs, draws and rent, with no sale.
+  const auto st = cashFlowStatement(r, "equity");
+  EXPECT_EQ(st.horizon, r.cc.horizon);
+  EXPECT_EQ(st.totals.at("obra"), -4000000.0);
+  EXPECT_EQ(st.totals.at("venda"), 0.0);
+  EXPECT_GT(st.totals.at("liberacao"), 0.0);
+  EXPECT_GT(st.totals.at("noi"), 0.0);
+  const auto er = equityReturns(r, st);
   EXPECT_EQ(er.tirEquity, std::nullopt);
   EXPECT_EQ(er.moicSponsor, std::nullopt);
 }
