@@ -8,45 +8,51 @@
 namespace orv::engine {
 namespace {
 
-// Sign of NPV(r) = Σ flow[k] / (1 + r)^k, evaluated so that it stays finite for any length.
-// Dividing by (1 + r)^k overflows past ~309 months at r = -0.9 (0.1^k reaches 0), which turns
-// the NPV into ±inf or NaN; instead, for 1 + r < 1 the NPV is scaled by (1 + r)^n, a positive
-// factor that keeps the sign: Σ flow[k] · x^(n−k) by Horner. For 1 + r ≥ 1 the plain form
-// Σ flow[k] · y^k with y = 1/(1 + r) ≤ 1 is bounded already.
-int npvSign(const std::vector<double>& flows, size_t last, double r) {
-  const double x = 1.0 + r;
-  double acc = 0.0;
-  if (x < 1.0) {
-    for (size_t k = 0; k <= last; ++k) acc = acc * x + flows[k];
-  } else {
-    const double y = 1.0 / x;
-    for (size_t k = last + 1; k-- > 0;) acc = acc * y + flows[k];
+// Value and derivative of Σ_{m=0..deg} c(m)·t^m by Horner on the even and odd parts in t²:
+// two independent chains per step, so the long dependency of plain Horner is halved.
+template <typename Coef>
+void polynomial(const Coef& c, size_t deg, double t, double& p, double& dp, bool slope) {
+  const double z = t * t;
+  double e = 0.0, de = 0.0, o = 0.0, dO = 0.0;
+  for (size_t j = deg / 2 + 1; j-- > 0;) {
+    const size_t m = 2 * j;
+    if (slope) {
+      de = de * z + e;
+      dO = dO * z + o;
+    }
+    e = e * z + c(m);
+    if (m + 1 <= deg) o = o * z + c(m + 1);
   }
-  return (acc > 0.0) - (acc < 0.0);
+  p = e + t * o;
+  dp = slope ? 2.0 * t * de + o + 2.0 * t * t * dO : 0.0;
 }
 
-// NPV and its derivative at r in one pass, scaled by a positive factor (see npvSign); only
-// their ratio is used, which the scaling leaves unchanged.
-void npvAndSlope(const std::vector<double>& flows, size_t last, double r, double& f, double& df) {
+// NPV(r) = Σ flow[k] / (1 + r)^k, up to a positive factor, and its slope. Dividing by
+// (1 + r)^k overflows past ~309 months at r = -0.9 (0.1^k reaches 0) and turns the NPV into
+// ±inf or NaN; instead, for 1 + r < 1 the NPV is scaled by (1 + r)^n, which keeps its sign:
+// P(x) = Σ flow[k]·x^(n−k). For 1 + r ≥ 1 the plain form Σ flow[k]·y^k with y = 1/(1 + r) ≤ 1
+// is bounded already. Only the sign and the ratio NPV/NPV' are used, which the factor leaves alone.
+void npvAndSlope(const std::vector<double>& flows, size_t last, double r, double& f, double& df,
+                 bool slope) {
   const double x = 1.0 + r;
-  f = 0.0;
-  df = 0.0;
   if (x < 1.0) {
-    // P(x) = Σ flow[k] x^(last-k) = NPV · x^last;  NPV' / NPV = P'/P − last/x.
-    for (size_t k = 0; k <= last; ++k) {
-      df = df * x + f;
-      f = f * x + flows[k];
-    }
-    df = df - static_cast<double>(last) / x * f;
+    double p = 0.0, dp = 0.0;
+    polynomial([&](size_t m) { return flows[last - m]; }, last, x, p, dp, slope);
+    f = p;
+    df = slope ? dp - static_cast<double>(last) / x * p : 0.0;
   } else {
-    // Q(y) = Σ flow[k] y^k = NPV with y = 1/x;  dNPV/dr = −y² Q'(y).
     const double y = 1.0 / x;
-    for (size_t k = last + 1; k-- > 0;) {
-      df = df * y + f;
-      f = f * y + flows[k];
-    }
-    df = -y * y * df;
+    double q = 0.0, dq = 0.0;
+    polynomial([&](size_t m) { return flows[m]; }, last, y, q, dq, slope);
+    f = q;
+    df = slope ? -y * y * dq : 0.0;
   }
+}
+
+int npvSign(const std::vector<double>& flows, size_t last, double r) {
+  double f = 0.0, df = 0.0;
+  npvAndSlope(flows, last, r, f, df, false);
+  return (f > 0.0) - (f < 0.0);
 }
 
 // Flows with a single change of sign have exactly one rate in (−1, ∞) (Descartes' rule), so any
@@ -90,7 +96,7 @@ std::optional<double> monthlyIrr(const std::vector<double>& flows) {
     double x = std::clamp(0.01, a, b);
     for (int i = 0; i < 200; ++i) {
       double f = 0.0, df = 0.0;
-      npvAndSlope(flows, last, x, f, df);
+      npvAndSlope(flows, last, x, f, df, true);
       const int fx = (f > 0.0) - (f < 0.0);
       if (fx == 0) return x;
       if (fx == fa) {
