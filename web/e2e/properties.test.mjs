@@ -129,6 +129,7 @@ test('a property is created, autosaved, and still open after a reload', async ()
   await identification(page).fill('Lote Autosave 2');
   await footer(page).getByText('salvando…').waitFor();
   await footer(page).getByText('salvo automaticamente').waitFor({ timeout: 5000 });
+  await page.screenshot({ path: join(resultsDir, 'properties-workspace.png') });
   // The push follows 2.5 s after the save.
   await page.waitForFunction(
     async () => {

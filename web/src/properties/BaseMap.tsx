@@ -129,5 +129,9 @@ export default function BaseMap(props: {
   }, [selectedId, flags, data, ready]);
 
   if (failure) return <div className="map-message">{failure}</div>;
-  return <div className="base-map-canvas" ref={container} />;
+  return (
+    <div className="base-map-canvas">
+      <div ref={container} className="base-map-target" />
+    </div>
+  );
 }
