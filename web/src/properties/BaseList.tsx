@@ -38,7 +38,9 @@ export function visibleRange(scrollTop: number, height: number, total: number): 
 function addThesis(id: string): void {
   const entry = propertyStore.get(id);
   if (!entry) return;
-  const d = (entry.scenario.detalhamento as Json | undefined) ?? {};
+  // An open tab may hold theses not saved yet; they must not be dropped.
+  const open = workspaceTabs.store.getState().tabs.find((t) => t.savedId === id);
+  const d = ((open?.scenario ?? entry.scenario).detalhamento as Json | undefined) ?? {};
   const teses = Array.isArray(d.teses) ? d.teses : [];
   workspaceTabs.setImovelTeses(id, [...teses, newThesis(teses.length)]);
 }

@@ -3,7 +3,7 @@
 
 import { entrySteps } from '../shell/auth/entrySteps';
 import { createAutosaveWatcher } from './autosave';
-import { createLiveSync } from './liveSync';
+import { createLiveSync, type LiveSyncDeps } from './liveSync';
 import { platformApi } from './platformApi';
 import { propertyStore } from './propertyStore';
 import { workspaceTabs } from './workspaceTabsStore';
@@ -18,7 +18,13 @@ export function hydrateWorkspaceLocally(): Promise<void> {
 
 export const autosave = createAutosaveWatcher(workspaceTabs);
 
+/** Stores of shared values register here how live sync reloads their namespace. */
+export const kvRehydrators: NonNullable<LiveSyncDeps['rehydrate']> = {};
+export const chatReload: { reload?: () => void } = {};
+
 export const liveSync = createLiveSync({
+  rehydrate: kvRehydrators,
+  reloadChat: () => chatReload.reload?.(),
   api: {
     hasSession: () => platformApi.hasSession(),
     getSyncState: () => platformApi.getSyncState(),
