@@ -112,7 +112,6 @@ int main(int argc, char** argv) {
   orv::server::ServerOptions options;
   options.port = 0;
   options.dataDir = root;
-  options.threads = settings.pollers + settings.writers + 8;
   auto app = std::make_unique<orv::server::ServerApp>(options);
 
   const auto admin = orv::server::createAdmin(app->database(), "bench@orv.test", "Bench",

@@ -44,11 +44,12 @@ ServerApp::ServerApp(ServerOptions options)
   // Bodies past the larger cap are refused by the listener itself (413); each route then
   // applies its own cap.
   http_->set_payload_max_length(std::max(options_.maxJsonBytes, options_.maxBlobBytes) + 1);
-  // Pollers hold keep-alive connections; the pool must outnumber the busy ones.
+  // A keep-alive connection holds a worker until it idles out. Pollers come back only every
+  // few seconds, so a short idle time frees the pool; the pool still outnumbers the bursts.
   http_->new_task_queue = [threads = static_cast<std::size_t>(options_.threads)] {
     return new httplib::ThreadPool(threads);
   };
-  http_->set_keep_alive_timeout(2);
+  http_->set_keep_alive_timeout(1);
   // Headers and body leave in separate writes; Nagle would hold the second for ~40 ms.
   http_->set_tcp_nodelay(true);
   http_->set_exception_handler(

@@ -60,6 +60,9 @@ std::optional<std::string> stringField(const nlohmann::json& body, const char* k
   const auto last = value.find_last_not_of(" \t\r\n");
   value = first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
   if (value.size() > maxLength) throw BadRequest(std::string("Campo longo demais: ") + key);
+  // Names and profile texts hold no control characters (PostgreSQL text cannot hold NUL).
+  for (const unsigned char c : value)
+    if (c < 0x20 || c == 0x7f) throw BadRequest(std::string("Campo inválido: ") + key);
   return value;
 }
 

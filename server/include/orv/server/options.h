@@ -32,7 +32,7 @@ struct ServerOptions {
   std::int64_t accessTokenSeconds = 15 * 60;
   std::int64_t refreshTokenSeconds = 30 * 24 * 3600;
   std::int64_t refreshGraceSeconds = 60;
-  int threads = 64;
+  int threads = 256;
   std::filesystem::path tlsCert;
   std::filesystem::path tlsKey;
   SmtpSettings smtp;
