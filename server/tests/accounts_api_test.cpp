@@ -45,6 +45,8 @@ TEST_P(AccountsApi, StatusCodesFollowTheContract) {
        400},
       {"bad role", "POST", "/auth/users", R"({"nome":"C","email":"c@orv.test","role":"root"})", a,
        400},
+      {"control character in a name", "POST", "/auth/users",
+       R"({"nome":"C\u0000D","email":"c@orv.test"})", a, 400},
       {"unknown user patch", "PATCH", "/auth/users/nao-existe", R"({"ativo":false})", a, 404},
       {"unknown user delete", "DELETE", "/auth/users/nao-existe", "", a, 404},
       {"short new password", "POST", "/auth/change-password", R"({"novaSenha":"12345"})", m, 400},

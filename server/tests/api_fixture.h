@@ -81,13 +81,17 @@ class ApiTest : public ::testing::TestWithParam<Backend> {
       if (!url || !*url)
         GTEST_SKIP() << "ORV_TEST_POSTGRES_URL não definido: rode os testes com "
                         "scripts/with-postgres para cobrir o PostgreSQL.";
-      options_.databaseUrl = url;
-      options_.databasePool = 4;
-      auto db = server::openPostgresDatabase(url, 1);
-      db->transact([](server::SqlSession& s) {
-        s.execute("DROP SCHEMA public CASCADE");
-        s.execute("CREATE SCHEMA public");
+      // A schema per test: ctest runs tests in parallel against one database.
+      pgUrl_ = url;
+      pgSchema_ = "orv_test_" + std::to_string(::getpid()) + "_" + std::to_string(counter());
+      auto db = server::openPostgresDatabase(pgUrl_, 1);
+      db->transact([&](server::SqlSession& s) {
+        s.execute("DROP SCHEMA IF EXISTS " + pgSchema_ + " CASCADE");
+        s.execute("CREATE SCHEMA " + pgSchema_);
       });
+      options_.databaseUrl = pgUrl_ + (pgUrl_.find('?') == std::string::npos ? "?" : "&") +
+                             "options=-csearch_path%3D" + pgSchema_;
+      options_.databasePool = 4;
     }
     std::filesystem::create_directories(options_.dataDir);
   }
@@ -106,6 +110,12 @@ class ApiTest : public ::testing::TestWithParam<Backend> {
       app_.reset();
     }
     std::filesystem::remove_all(root_);
+    if (!pgSchema_.empty()) {
+      auto db = server::openPostgresDatabase(pgUrl_, 1);
+      db->transact([&](server::SqlSession& s) {
+        s.execute("DROP SCHEMA IF EXISTS " + pgSchema_ + " CASCADE");
+      });
+    }
   }
 
   httplib::Client client() const {
@@ -189,6 +199,8 @@ class ApiTest : public ::testing::TestWithParam<Backend> {
   }
 
   server::ServerOptions options_;
+  std::string pgUrl_;
+  std::string pgSchema_;
   std::filesystem::path root_;
   std::unique_ptr<server::ServerApp> app_;
   std::thread thread_;
