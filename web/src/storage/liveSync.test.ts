@@ -49,6 +49,7 @@ function harness() {
   return {
     sync, remote, local, dirty, pending, live, events, rehydrated, getThesis, getSyncState, refreshSavedList, put,
     setOnline: (v: boolean) => void (online = v),
+    target,
   };
 }
 
@@ -129,5 +130,19 @@ describe('live sync', () => {
     h.setOnline(true);
     await Promise.all([h.live.poll(), h.live.poll()]);
     expect(h.getSyncState).toHaveBeenCalledTimes(1);
+  });
+
+  it('the online event polls at once; start primes again and stop removes the listeners', async () => {
+    const h = harness();
+    const stop = h.live.start();
+    await vi.waitFor(() => expect(h.getSyncState).toHaveBeenCalledTimes(1));
+    await new Promise((r) => setTimeout(r, 10)); // the first poll has settled
+    h.target.dispatchEvent(new Event('online'));
+    await vi.waitFor(() => expect(h.getSyncState).toHaveBeenCalledTimes(2));
+    stop();
+    stop();
+    h.target.dispatchEvent(new Event('online'));
+    await Promise.resolve();
+    expect(h.getSyncState).toHaveBeenCalledTimes(2);
   });
 });
