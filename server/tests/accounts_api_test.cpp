@@ -208,12 +208,16 @@ TEST_P(AccountsApi, AdministrationRulesHoldOnTheServer) {
                  admin.access)
                 .status,
             403);
+  const auto elsewhere = login("admin@orv.test", "definitiva-1");
+  ASSERT_TRUE(elsewhere);
   const auto changed =
       post("/auth/change-password", {{"novaSenha", "outra-senha"}, {"senhaAtual", "definitiva-1"}},
            admin.access);
   ASSERT_EQ(changed.status, 200) << changed.body;
-  // The caller keeps its tokens; the password is the new one.
+  // The caller keeps its tokens; its other sign-ins end; the password is the new one.
   EXPECT_EQ(call("GET", "/sync/state", "", admin.access).status, 200);
+  EXPECT_EQ(call("GET", "/sync/state", "", elsewhere->access).status, 401);
+  EXPECT_EQ(post("/auth/refresh", {{"refreshToken", elsewhere->refresh}}).status, 401);
   EXPECT_FALSE(login("admin@orv.test", "definitiva-1"));
   EXPECT_TRUE(login("admin@orv.test", "outra-senha"));
 
