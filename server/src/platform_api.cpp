@@ -1,6 +1,7 @@
 #include "orv/server/platform_api.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <iostream>
 

@@ -102,6 +102,7 @@ ApiReply updateUser(PlatformContext& ctx, const ApiCall& call, const std::string
   for (const auto& [key, value] : body.items())
     if (!kAllowed.contains(key)) throw BadRequest("Campo não editável: " + key);
   const auto ativo = boolField(body, "ativo");
+  if (body.contains("role") && !body["role"].is_string()) throw BadRequest("Papel inválido.");
   const auto role = body.contains("role") ? std::optional(validRole(body)) : std::nullopt;
   const auto permissoes = body.contains("permissoes")
                               ? std::optional(validPermissions(body["permissoes"]))

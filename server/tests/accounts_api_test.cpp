@@ -47,6 +47,7 @@ TEST_P(AccountsApi, StatusCodesFollowTheContract) {
        400},
       {"control character in a name", "POST", "/auth/users",
        R"({"nome":"C\u0000D","email":"c@orv.test"})", a, 400},
+      {"null role", "PATCH", "/auth/users/" + membroId, R"({"role":null})", a, 400},
       {"unknown user patch", "PATCH", "/auth/users/nao-existe", R"({"ativo":false})", a, 404},
       {"unknown user delete", "DELETE", "/auth/users/nao-existe", "", a, 404},
       {"short new password", "POST", "/auth/change-password", R"({"novaSenha":"12345"})", m, 400},
