@@ -1,8 +1,7 @@
 #include "orv/server/commands.h"
 
+#include <algorithm>
 #include <charconv>
-#include <chrono>
-#include <ctime>
 #include <map>
 #include <ostream>
 
@@ -11,6 +10,7 @@
 #include "orv/server/first_admin.h"
 #include "orv/server/options.h"
 #include "orv/server/record_rows.h"
+#include "orv/server/timestamps.h"
 
 namespace orv::server {
 
@@ -59,13 +59,7 @@ CommandLine parse(const std::vector<std::string>& args, std::size_t from,
 }
 
 std::string nowIso() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  std::tm tm{};
-  gmtime_r(&seconds, &tm);
-  char buffer[40];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S.000Z", &tm);
-  return buffer;
+  return isoUtc(epochMillisNow());
 }
 
 void ensureDataDir(const ServerOptions& options) {

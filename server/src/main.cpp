@@ -9,6 +9,7 @@
 #include "orv/server/commands.h"
 #include "orv/server/credentials.h"
 #include "orv/server/first_admin.h"
+#include "orv/server/timestamps.h"
 
 namespace {
 orv::server::ServerApp* runningApp = nullptr;
@@ -17,14 +18,6 @@ void onSignal(int) {
   if (runningApp) runningApp->stop();
 }
 
-std::string nowIso() {
-  const std::time_t seconds = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&seconds, &tm);
-  char buffer[40];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S.000Z", &tm);
-  return buffer;
-}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,8 +48,9 @@ int main(int argc, char** argv) {
   try {
     app = std::make_unique<orv::server::ServerApp>(*parsed.options);
     if (!parsed.options->bootstrapAdminEmail.empty()) {
-      if (const auto admin = orv::server::bootstrapAdmin(
-              app->database(), parsed.options->bootstrapAdminEmail, nowIso()))
+      if (const auto admin =
+              orv::server::bootstrapAdmin(app->database(), parsed.options->bootstrapAdminEmail,
+                                          orv::server::isoUtc(orv::server::epochMillisNow())))
         std::cout << "Administrador inicial: " << admin->user.email
                   << " · senha temporária: " << admin->password << std::endl;
     }

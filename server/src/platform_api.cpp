@@ -1,12 +1,11 @@
 #include "orv/server/platform_api.h"
 
 #include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <iostream>
 
 #include "orv/server/platform_context.h"
 #include "orv/server/raw_path.h"
+#include "orv/server/timestamps.h"
 
 namespace orv::server {
 
@@ -18,19 +17,7 @@ std::int64_t PlatformContext::now() const {
 }
 
 std::string PlatformContext::nowIso() const {
-  std::int64_t millis = now() * 1000;
-  if (!options.clock)
-    millis = std::chrono::duration_cast<std::chrono::milliseconds>(
-                 std::chrono::system_clock::now().time_since_epoch())
-                 .count();
-  const std::time_t seconds = static_cast<std::time_t>(millis / 1000);
-  std::tm tm{};
-  gmtime_r(&seconds, &tm);
-  char buffer[40];
-  const auto n = std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%S", &tm);
-  char fraction[8];
-  std::snprintf(fraction, sizeof fraction, ".%03dZ", static_cast<int>(millis % 1000));
-  return std::string(buffer, n) + fraction;
+  return isoUtc(options.clock ? now() * 1000 : epochMillisNow());
 }
 
 ApiReply jsonReply(int status, const nlohmann::json& body) {
