@@ -81,7 +81,12 @@ try {
   await page.locator('.entry-gate').waitFor({ state: 'detached', timeout: 60_000 });
   console.log(`page load to session entered: ${(performance.now() - t0).toFixed(0)} ms`);
   if ((await page.locator('[data-view="home"]').count()) > 0) await page.getByTitle(/linha Imóveis$/).click();
-  await page.getByText(`${COUNT} cadastrado(s)`).waitFor({ timeout: 60_000 });
+  // Polled on a timer: under software GL the map can hold back animation frames.
+  await page.waitForFunction(
+    (count) => document.querySelector('.base-counts')?.textContent?.startsWith(`${count} cadastrado(s)`),
+    COUNT,
+    { timeout: 60_000, polling: 100 },
+  );
   console.log(`page load to ${COUNT} rows listed: ${(performance.now() - t0).toFixed(0)} ms (includes sign-in splash)`);
   console.log(`rendered row elements: ${await page.locator('.base-row:not(.base-row--head)').count()}`);
 
