@@ -10,10 +10,16 @@ function reset() {
   workspaceTabs.refreshSavedList();
 }
 
-beforeEach(reset);
+beforeEach(() => {
+  reset();
+  // The platform is not part of these views.
+  vi.stubGlobal('fetch', vi.fn(async () => new Response(null, { status: 204 })));
+});
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
+  reset(); // no push left to fire after the run
+  vi.unstubAllGlobals();
 });
 
 const named = (name: string) => ({ id: `r-${name}`, name, detalhamento: { terrain_name: name } });

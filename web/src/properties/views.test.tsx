@@ -1,0 +1,95 @@
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { propertyStore } from '../storage/propertyStore';
+import { workspaceTabs } from '../storage/workspaceTabsStore';
+import { BaseList } from './BaseList';
+import { PropertiesMode } from './PropertiesMode';
+
+function reset() {
+  for (const tab of workspaceTabs.store.getState().tabs) workspaceTabs.closeTab(tab.id);
+  for (const p of propertyStore.list()) propertyStore.applyRemoteDelete(p.id);
+  workspaceTabs.switchToGeral();
+  workspaceTabs.refreshSavedList();
+}
+
+beforeEach(() => {
+  reset();
+  // The platform is not part of these views.
+  vi.stubGlobal('fetch', vi.fn(async () => new Response(null, { status: 204 })));
+});
+afterEach(() => {
+  cleanup();
+  reset(); // no push left to fire after the run
+  vi.unstubAllGlobals();
+});
+
+const record = (name: string, uf: string, extra: Record<string, unknown> = {}) => ({
+  id: `r-${name}`,
+  name,
+  detalhamento: { terrain_name: name, region: uf, ...extra },
+});
+
+describe('base list', () => {
+  it('counts, searches, and shows the empty states', () => {
+    render(<BaseList />);
+    expect(screen.getByText('Nenhum imóvel cadastrado')).toBeTruthy();
+    act(() => {
+      propertyStore.save('Lote Norte', record('Lote Norte', 'SC', { centroid_lat: -27, centroid_lon: -48 }));
+      propertyStore.save('Lote Sul', record('Lote Sul', 'RS'));
+      workspaceTabs.refreshSavedList();
+    });
+    expect(screen.getByText('2 cadastrado(s) · 1 no mapa')).toBeTruthy();
+    fireEvent.change(screen.getByPlaceholderText('Buscar por nome ou município…'), { target: { value: ' SC ' } });
+    expect(screen.queryByText('Lote Sul')).toBeNull();
+    expect(screen.getByText('Lote Norte')).toBeTruthy();
+    fireEvent.change(screen.getByPlaceholderText('Buscar por nome ou município…'), { target: { value: 'xyz' } });
+    expect(screen.getByText('Nenhum imóvel encontrado')).toBeTruthy();
+  });
+
+  it('removes after confirmation and keeps an open tab', () => {
+    const saved = propertyStore.save('Lote A', record('Lote A', 'SP'));
+    act(() => {
+      workspaceTabs.refreshSavedList();
+      workspaceTabs.openSaved(saved.id);
+      workspaceTabs.switchToGeral();
+    });
+    render(<BaseList />);
+    fireEvent.click(screen.getByTitle('Remover imóvel'));
+    expect(screen.getByText('Remover o imóvel "Lote A" do sistema? Esta ação não pode ser desfeita. As abas abertas continuam.')).toBeTruthy();
+    fireEvent.click(screen.getByText('Remover'));
+    expect(propertyStore.list()).toHaveLength(0);
+    expect(workspaceTabs.store.getState().tabs).toHaveLength(1);
+  });
+});
+
+describe('property workspace', () => {
+  it('identification renames the tab, blank stores null and warns', () => {
+    render(<PropertiesMode />);
+    act(() => workspaceTabs.openBlank());
+    const field = screen.getByPlaceholderText('ex.: Lote A · Setor 7');
+    expect(screen.getByText('Obrigatório — informe uma identificação para este imóvel.')).toBeTruthy();
+    fireEvent.change(field, { target: { value: '  Galpão X ' } });
+    expect(workspaceTabs.activeTab()?.name).toBe('Galpão X');
+    fireEvent.change(field, { target: { value: '' } });
+    expect(workspaceTabs.activeTab()?.name).toBe('Novo imóvel');
+    expect((workspaceTabs.activeTab()?.scenario.detalhamento as { terrain_name: unknown }).terrain_name).toBeNull();
+  });
+
+  it('analysis tabs ask for a geometry; Comercial couples rent and R$/m² of ABL', () => {
+    render(<PropertiesMode />);
+    act(() => {
+      workspaceTabs.openBlank();
+      workspaceTabs.updateActiveField('detalhamento.built_area_total_m2', 8000);
+      workspaceTabs.updateActiveField('detalhamento.comercial', { asking_rent_price: 100000 });
+    });
+    fireEvent.click(screen.getByText('Análise'));
+    expect(screen.getByText(/Defina o imóvel primeiro/)).toBeTruthy();
+    fireEvent.click(screen.getByText('Comercial'));
+    const perM2 = screen.getByDisplayValue('12,50');
+    expect((screen.getAllByPlaceholderText('defina o terreno')[0] as HTMLInputElement).disabled).toBe(true);
+    fireEvent.focus(perM2);
+    fireEvent.change(perM2, { target: { value: '13' } });
+    const comercial = (workspaceTabs.activeTab()?.scenario.detalhamento as { comercial: Record<string, unknown> }).comercial;
+    expect(comercial.asking_rent_price).toBe(104000);
+  });
+});
