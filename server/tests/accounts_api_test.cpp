@@ -265,6 +265,16 @@ TEST_P(AccountsApi, RegistrationWaitsForApprovalAndMembersSeeNoBookkeeping) {
   }
   for (const auto& u : asAdmin) EXPECT_TRUE(u.contains("resetSolicitado")) << u;
 
+  // Without mail a reset request is only recorded; the password keeps working.
+  EXPECT_EQ(post("/auth/request-reset", {{"email", "bia@orv.test"}}).status, 204);
+  for (const auto& u : call("GET", "/auth/users", "", admin.access).json()) {
+    if (u["email"] == "bia@orv.test") {
+      EXPECT_TRUE(u["resetSolicitado"].get<bool>());
+      EXPECT_FALSE(u["resetLiberado"].get<bool>());
+    }
+  }
+  EXPECT_TRUE(login("bia@orv.test", "definitiva-1"));
+
   // Approval: a temporary password ends the pending state; the first sign-in must change it.
   const auto id = pending["id"].get<std::string>();
   const auto approved = post("/auth/users/" + id + "/temp-password",
