@@ -12,7 +12,11 @@ import { freePort } from './support/server.mjs';
 const repo = resolve(import.meta.dirname, '../..');
 const ADMIN_EMAIL = 'imoveis@orv.test';
 const PASSWORD = 'Imoveis-senha-1';
-const EXPECTED_NOISE = [/Failed to load resource: net::ERR_CONNECTION_REFUSED/, /Failed to load resource: the server responded with a status of 404/];
+// Refused connections while the server is down; no calculation service runs behind /api (503).
+const EXPECTED_NOISE = [
+  /Failed to load resource: net::ERR_CONNECTION_REFUSED/,
+  /Failed to load resource: the server responded with a status of (404|503)/,
+];
 const unexpected = (problems) => problems.filter((p) => !EXPECTED_NOISE.some((re) => re.test(p)));
 
 let port;
