@@ -54,14 +54,16 @@ TEST_P(FirstAdmin, AdminCreatePrintsTheTemporaryPasswordLast) {
 }
 
 TEST_P(FirstAdmin, BootstrapAdminIsCreatedOnceOnAnEmptyDatabase) {
-  // The server runs for two seconds each time; the line comes right after start-up.
-  const auto start = "--port 0 --web-dir '' " + storage() + " --bootstrap-admin inicio@orv.test";
-  const auto out = runShell("timeout 2 " + std::string(ORV_SERVER_BINARY) + " " + start);
+  // An address that cannot be bound ends each run right after start-up, where the
+  // first-admin line is printed: no run depends on a time-out.
+  const auto start =
+      "--bind 256.0.0.1 --port 0 --web-dir '' " + storage() + " --bootstrap-admin inicio@orv.test";
+  const auto out = runBinary(start);
   const std::string prefix = "Administrador inicial: inicio@orv.test · senha temporária: ";
   const auto at = out.find(prefix);
   ASSERT_NE(at, std::string::npos) << out;
   const auto password = out.substr(at + prefix.size(), 8);
-  const auto again = runShell("timeout 2 " + std::string(ORV_SERVER_BINARY) + " " + start);
+  const auto again = runBinary(start);
   EXPECT_EQ(again.find("Administrador inicial"), std::string::npos) << again;
 
   startServer();
