@@ -4,7 +4,11 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <stdexcept>
 
+#include "orv/calc/calc_service.h"
+#include "orv/calc/routes.h"
+#include "orv/calc/settings.h"
 #include "orv/server/cors.h"
 #include "orv/server/database.h"
 #include "orv/server/platform_api.h"
@@ -29,6 +33,18 @@ std::unique_ptr<httplib::Server> makeListener(const ServerOptions& options) {
                                                         options.tlsKey.c_str());
 }
 
+// The calculation service keeps its own store (calc.db) beside the platform's.
+std::unique_ptr<orv::calc::CalcService> makeCalcService(const ServerOptions& options) {
+  std::vector<std::string> args{"--data-dir", options.dataDir.string()};
+  if (!options.calcConfig.empty()) {
+    args.emplace_back("--calc-config");
+    args.push_back(options.calcConfig.string());
+  }
+  auto loaded = orv::calc::parseCalcArgs(args);
+  if (!loaded.settings) throw std::runtime_error(loaded.error);
+  return std::make_unique<orv::calc::CalcService>(std::move(*loaded.settings));
+}
+
 void widenBacklog(httplib::Server& server) {
   if (auto* plain = dynamic_cast<Listener<httplib::Server>*>(&server)) plain->widenBacklog();
   if (auto* tls = dynamic_cast<Listener<httplib::SSLServer>*>(&server)) tls->widenBacklog();
@@ -40,6 +56,7 @@ ServerApp::ServerApp(ServerOptions options)
     : options_(std::move(options)),
       db_(openDatabase(options_)),
       platform_(std::make_unique<PlatformApi>(*db_, options_)),
+      calc_(makeCalcService(options_)),
       http_(makeListener(options_)) {
   // Bodies past the larger cap are refused by the listener itself (413); each route then
   // applies its own cap.
@@ -59,6 +76,7 @@ ServerApp::ServerApp(ServerOptions options)
       });
   mountCors(*http_, options_.corsOrigins, !options_.tlsCert.empty());
   platform_->mount(*http_);
+  orv::calc::mountCalcService(*http_, *calc_, "/api");
   // Services that own paths register here, before the bundle's catch-all.
   mountWebBundle(*http_, options_.webDir);
 }

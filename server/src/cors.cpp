@@ -4,12 +4,15 @@
 
 #include <algorithm>
 
+#include "orv/server/compression.h"
+
 namespace orv::server {
 
 void mountCors(httplib::Server& server, std::vector<std::string> extraOrigins, bool tls) {
   extraOrigins.emplace_back(kDesktopOrigin);
   server.set_pre_routing_handler([origins = std::move(extraOrigins), tls](
                                      const httplib::Request& req, httplib::Response& res) {
+    dropSlowEncodings(req);
     const auto origin = req.get_header_value("Origin");
     const bool allowed = !origin.empty() &&
                          (std::find(origins.begin(), origins.end(), origin) != origins.end() ||

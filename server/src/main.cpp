@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "orv/calc/macro_import.h"
 #include "orv/server/app.h"
 #include "orv/server/commands.h"
 #include "orv/server/credentials.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     return orv::server::runAdminCommand(args, std::cout, std::cerr);
   if (!args.empty() && args[0] == "history")
     return orv::server::runHistoryCommand(args, std::cout, std::cerr);
+  if (!args.empty() && args[0] == "macro") return orv::calc::runMacroImport(args);
 
   const auto parsed = orv::server::parseServerOptions(args, ORV_DEFAULT_WEB_DIR);
   if (!parsed.options) {

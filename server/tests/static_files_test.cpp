@@ -94,3 +94,24 @@ TEST(ServerOptions, ParsesFlagsAndRejectsBadOnes) {
   EXPECT_FALSE(orv::server::parseServerOptions({"--port"}, "").options);
   EXPECT_FALSE(orv::server::parseServerOptions({"--porta", "1"}, "").options);
 }
+
+TEST_F(WebBundleTest, AnswersGzipInsteadOfSlowBrotli) {
+  std::string big(200000, 'a');
+  writeFile(root_ / "web/assets/big-1.js", big);
+  httplib::Client client("127.0.0.1", port_);
+  struct Case {
+    const char* acceptEncoding;
+    const char* contentEncoding;
+  } cases[] = {
+      {"br", ""},
+      {"gzip, deflate, br", "gzip"},
+      {"br;q=1.0, gzip;q=0.8", "gzip"},
+      {"identity", ""},
+  };
+  for (const auto& c : cases) {
+    auto res = client.Get("/assets/big-1.js", {{"Accept-Encoding", c.acceptEncoding}});
+    ASSERT_TRUE(res) << c.acceptEncoding;
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(res->get_header_value("Content-Encoding"), c.contentEncoding) << c.acceptEncoding;
+  }
+}

@@ -24,7 +24,14 @@ test('the shell loads from orv-server without a console error', async () => {
   await page.getByText('Orv Veltrano · v1.1.17').waitFor();
   assert.equal(await page.locator('.app-footer').getByText('Orv Corp.').count(), 1);
   assert.equal(await page.locator('.market-item').count(), 9);
-  assert.equal(await page.locator('[data-indicator="ipca"] .market-value').textContent(), '—');
+  // The header reads the calculation service (fed with offline data in tests).
+  const ipca = page.locator('[data-indicator="ipca"]');
+  await ipca.locator('.market-value', { hasText: '4,61%' }).waitFor({ state: 'attached' });
+  assert.equal(await ipca.locator('.market-mark').textContent(), '▲');
+  assert.match(
+    await ipca.getAttribute('title'),
+    /^BCB Olinda · SGS 13522 \(12m\) · clique pra ver histórico 5 anos · subiu 0,01% vs mês anterior \(4,60%\)$/,
+  );
   // Outside the desktop host there are no window buttons.
   assert.equal(await page.locator('.window-controls').count(), 0);
   // A client-side route reloads into the same page.

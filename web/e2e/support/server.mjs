@@ -4,6 +4,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { prepareOfflineCalc } from './calcFixture.mjs';
 
 const repo = resolve(import.meta.dirname, '../../..');
 
@@ -18,13 +19,19 @@ export function freePort() {
   });
 }
 
-export async function startServer({ extraArgs = [] } = {}) {
+/**
+ * calc: settings for the calculation service (merged over the offline defaults), or false
+ * to leave it with its built-in upstreams.
+ */
+export async function startServer({ extraArgs = [], calc = {} } = {}) {
   const port = await freePort();
   const dataDir = mkdtempSync(join(tmpdir(), 'orv-e2e-'));
   // ORV_SERVER_BIN points at another build directory's server.
+  const bin = process.env.ORV_SERVER_BIN ?? join(repo, 'build/bin/orv-server');
+  const calcArgs = calc === false ? [] : prepareOfflineCalc(bin, dataDir, calc);
   const child = spawn(
-    process.env.ORV_SERVER_BIN ?? join(repo, 'build/bin/orv-server'),
-    ['--port', String(port), '--data-dir', dataDir, '--web-dir', join(repo, 'web/dist'), ...extraArgs],
+    bin,
+    ['--port', String(port), '--data-dir', dataDir, '--web-dir', join(repo, 'web/dist'), ...calcArgs, ...extraArgs],
     { stdio: ['ignore', 'pipe', 'pipe'] },
   );
   let output = '';

@@ -4,6 +4,10 @@
 #include "orv/server/options.h"
 #include "orv/server/sql.h"
 
+namespace orv::calc {
+class CalcService;
+}
+
 namespace httplib {
 class Server;
 }
@@ -34,6 +38,7 @@ class ServerApp {
   ServerOptions options_;
   std::unique_ptr<Database> db_;
   std::unique_ptr<PlatformApi> platform_;
+  std::unique_ptr<orv::calc::CalcService> calc_;
   std::unique_ptr<httplib::Server> http_;
 };
 
