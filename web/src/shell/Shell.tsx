@@ -1,3 +1,4 @@
+import { HomeTerminal } from './home/HomeTerminal';
 import { useEffect, useState } from 'react';
 import { hasPermission } from '../common/permissions';
 import { invokeHost, isDesktopHost } from '../common/host';
@@ -99,7 +100,11 @@ export function Shell() {
     // The entry gate covers this area until someone signs in.
     body = <main className="app-content" />;
   } else if (homeShown) {
-    body = <main className="app-content special-view" data-view="home" />;
+    body = (
+      <main className="app-content special-view" data-view="home">
+        <HomeTerminal />
+      </main>
+    );
   } else if (internalShown) {
     body = <main className="app-content special-view" data-view="internal" />;
   } else {

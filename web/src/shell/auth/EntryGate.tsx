@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { isDesktopHost } from '../../common/host';
 import { useStore } from '../../common/store';
-import { macroQueryOptions } from '../macroQuery';
+import { prefetchCalcQueries } from '../home/homeQueries';
 import { sessionStore } from '../sessionStore';
 import { WindowControls } from '../WindowControls';
 import { hydrateAll, prefetchAll, runSplash, startEnteredActivities } from './entrySteps';
@@ -17,7 +17,7 @@ function Splash({ onEntered }: { onEntered: () => void }) {
   const [pct, setPct] = useState(6);
   useEffect(() => {
     const run = runSplash({
-      prefetch: () => prefetchAll([() => client.prefetchQuery(macroQueryOptions(client))]),
+      prefetch: () => prefetchAll([() => prefetchCalcQueries(client)]),
       hydrate: hydrateAll,
       onProgress: setPct,
       onDone: onEntered,
