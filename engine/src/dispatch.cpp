@@ -1,5 +1,7 @@
 #include "orv/engine/dispatch.h"
 
+#include <array>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -7,6 +9,7 @@
 
 #include "orv/engine/cashflows/cost_schedule.h"
 #include "orv/engine/indexation.h"
+#include "orv/engine/indexation_text.h"
 #include "orv/engine/model/normalize.h"
 #include "orv/engine/returns/irr.h"
 #include "orv/engine/returns/scenario_result.h"
@@ -14,6 +17,9 @@
 
 namespace orv::engine {
 namespace {
+
+// Chart colour of each scenario by its position in the thesis (CB first), as theme names.
+constexpr std::array<const char*, 4> kScenarioColors{"amber", "cyan", "magenta", "violet"};
 
 // A request the caller got wrong; its message is shown to the user as is.
 struct BadRequest : std::runtime_error {
@@ -68,7 +74,11 @@ std::string scenarioCall(const json& request) {
   std::string out;
   out.reserve(size_t{1} << 18);  // a typical answer; saves the regrowth copies
   JsonWriter w(out);
-  runOne(w, data, property, macroOf(request), json{{"id", nullptr}, {"nome", nullptr}});
+  // A bare scenario has no place in a thesis: no identity, colour or path.
+  runOne(
+      w, data, property, macroOf(request),
+      json{
+          {"id", nullptr}, {"nome", nullptr}, {"cor", nullptr}, {"data", data}, {"path", nullptr}});
   return out;
 }
 
@@ -86,26 +96,39 @@ std::string thesisCall(const json& request) {
   std::string out;
   out.reserve((size_t{1} << 18) * (1 + (it != tese.end() && it->is_array() ? it->size() : 0)));
   JsonWriter w(out);
-  auto one = [&](json id, json nome, const json& data) {
+  // Where the scenario's data lives in the property record, when the thesis's position is given.
+  const auto teseIndex = optionalNumber(request, "teseIndex");
+  if (teseIndex && (*teseIndex < 0 || *teseIndex != std::floor(*teseIndex) || *teseIndex > 1e6))
+    throw BadRequest("O campo \"teseIndex\" deve ser um número inteiro não negativo.");
+  const std::string prefix =
+      teseIndex ? "detalhamento.teses." + std::to_string(static_cast<long>(*teseIndex)) : "";
+  size_t position = 0;
+  auto one = [&](json id, json nome, const json& data, const std::string& suffix) {
     sanitizeNumbers(id);
     sanitizeNumbers(nome);
     const json d = data.is_object() ? data : json::object();
+    const json path = teseIndex ? json(prefix + suffix) : json(nullptr);
+    const json cor = kScenarioColors[position++ % kScenarioColors.size()];
     w.beginObject();
     w.key("id");
     w.raw(id.dump());
     w.key("nome");
     w.raw(nome.dump());
     w.key("result");
-    runOne(w, d, property, macro, json{{"id", id}, {"nome", nome}});
+    runOne(w, d, property, macro,
+           json{{"id", id}, {"nome", nome}, {"cor", cor}, {"data", d}, {"path", path}});
     w.endObject();
   };
   w.beginObject();
   w.key("scenarios");
   w.beginArray();
-  one("__cb__", "CB", tese.contains("data") ? tese.at("data") : json());
+  one("__cb__", "CB", tese.contains("data") ? tese.at("data") : json(), ".data");
   if (it != tese.end() && it->is_array()) {
-    for (const auto& c : *it)
-      one(c.value("id", json()), c.value("nome", json()), c.value("data", json()));
+    for (size_t k = 0; k < it->size(); ++k) {
+      const auto& c = (*it)[k];
+      one(c.value("id", json()), c.value("nome", json()), c.value("data", json()),
+          ".cenarios." + std::to_string(k) + ".data");
+    }
   }
   w.endArray();
   w.endObject();
@@ -134,6 +157,13 @@ json indexRateCall(const json& request) {
   return {{"annual", nullable(resolveIndexRate(spec, macro ? &*macro : nullptr))}};
 }
 
+json indexTextCall(const json& request) {
+  const auto spec = readIndexacao(optionalObject(request, "spec"));
+  return {{"full", indexacaoText(spec, IndexTextForm::Full)},
+          {"differences", indexacaoText(spec, IndexTextForm::Differences)},
+          {"short", indexacaoText(spec, IndexTextForm::Short)}};
+}
+
 json monthlyPctCall(const json& request) {
   return {{"monthly", nullable(toMonthlyPct(optionalNumber(request, "annual")))}};
 }
@@ -159,6 +189,7 @@ Handler small(json (*compute)(const json&)) {
 const std::map<std::string, Handler, std::less<>>& handlers() {
   static const std::map<std::string, Handler, std::less<>> table{
       {"index-rate", small(indexRateCall)},
+      {"index-text", small(indexTextCall)},
       {"irr", small(irrCall)},
       {"monthly-pct", small(monthlyPctCall)},
       {"s-curve", small(sCurveCall)},

@@ -1,8 +1,11 @@
 #include "orv/engine/scenario_answer.h"
 
 #include <cmath>
+#include <optional>
 
+#include "orv/engine/cashflows/permuta_take_out.h"
 #include "orv/engine/returns/credit_metrics.h"
+#include "orv/engine/round.h"
 #include "orv/engine/statement/cash_flow_statement.h"
 #include "orv/engine/statement/equity_returns.h"
 
@@ -18,6 +21,12 @@ void writeScenarioAnswer(JsonWriter& w, const ScenarioResult& result, std::strin
     w.key(key);
     write(w, x);
   });
+  w.key("permutaTakeOut");
+  const auto takeOut = result.data.equity.takeOutMes
+                           ? std::optional<int>(toMonth(*result.data.equity.takeOutMes))
+                           : std::nullopt;
+  write(w, permutaTakeOutValues(result.cc.permutas, result.hasMacro ? &result.macro : nullptr,
+                                takeOut));
   w.key("credit");
   write(w, creditMetrics(result));
   w.key("equityReturns");

@@ -98,6 +98,8 @@ TEST(DispatchCalls, BadRequestsAnswerInPortuguese) {
        "O campo \"n\" deve ser um número inteiro de meses entre 0 e 1200."},
       {"s-curve", R"({"n": 100000})",
        "O campo \"n\" deve ser um número inteiro de meses entre 0 e 1200."},
+      {"thesis", R"({"tese": {}, "teseIndex": -1})",
+       "O campo \"teseIndex\" deve ser um número inteiro não negativo."},
   };
   for (const auto& b : bad) {
     const auto r = call(b.name, b.request);
@@ -108,4 +110,91 @@ TEST(DispatchCalls, BadRequestsAnswerInPortuguese) {
   const auto lenient = call(
       "scenario", R"({"data": {"obras": {"galpoes": [{"custo_total": "x", "abl_m2": null}]}}})");
   EXPECT_TRUE(lenient.ok) << lenient.json;
+}
+
+// Each scenario answers who it is: identity, chart colour by position, its data and where that
+// data lives in the property record.
+TEST(DispatchCalls, ScenarioIdentityColourAndPath) {
+  const json tese{{"data", {{"equity", {{"exit_cap_rate", 9}}}}},
+                  {"cenarios",
+                   {{{"id", "s-1"}, {"nome", "C1"}, {"data", {{"terreno", {{"valor", 5}}}}}},
+                    {{"id", "s-2"}, {"nome", "C2"}, {"data", nullptr}},
+                    {{"id", "s-3"}, {"nome", "C3"}, {"data", json::object()}}}}};
+  const auto at = json::parse(call("thesis", json{{"tese", tese}, {"teseIndex", 2}}.dump()).json);
+  const json expected[] = {
+      {{"id", "__cb__"},
+       {"nome", "CB"},
+       {"cor", "amber"},
+       {"data", tese["data"]},
+       {"path", "detalhamento.teses.2.data"}},
+      {{"id", "s-1"},
+       {"nome", "C1"},
+       {"cor", "cyan"},
+       {"data", {{"terreno", {{"valor", 5}}}}},
+       {"path", "detalhamento.teses.2.cenarios.0.data"}},
+      {{"id", "s-2"},
+       {"nome", "C2"},
+       {"cor", "magenta"},
+       {"data", json::object()},
+       {"path", "detalhamento.teses.2.cenarios.1.data"}},
+      {{"id", "s-3"},
+       {"nome", "C3"},
+       {"cor", "violet"},
+       {"data", json::object()},
+       {"path", "detalhamento.teses.2.cenarios.2.data"}},
+  };
+  ASSERT_EQ(at["scenarios"].size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(at["scenarios"][i]["result"]["cn"], expected[i]) << i;
+
+  // Without the thesis's position there is no path; a bare scenario has no place at all.
+  const auto nowhere = json::parse(call("thesis", json{{"tese", tese}}.dump()).json);
+  EXPECT_EQ(nowhere["scenarios"][1]["result"]["cn"]["path"], nullptr);
+  EXPECT_EQ(nowhere["scenarios"][1]["result"]["cn"]["cor"], "cyan");
+  const auto bare =
+      json::parse(call("scenario", json{{"data", tese["data"]}}.dump()).json).at("cn");
+  EXPECT_EQ(bare, (json{{"id", nullptr},
+                        {"nome", nullptr},
+                        {"cor", nullptr},
+                        {"data", tese["data"]},
+                        {"path", nullptr}}));
+}
+
+// What a creditor swap partner receives at the take-out: the instalment form grows each
+// instalment monthly from its own month; the plain form grows the base yearly-compounded over
+// (take-out - start) / 12 years. Land 1 M, half swapped at 12 % a.a. (manual), land paid at
+// months 6 and 12, so the swap's one instalment falls at month 6.
+TEST(DispatchCalls, CreditorSwapValueAtTheTakeOut) {
+  struct Case {
+    const char* label;
+    json terreno;
+    json equity;
+    json valor;
+  } cases[] = {
+      // 500,000 x 1.12^(12/12): instalment at 6, take-out 18.
+      {"instalment form", {{"permuta_inicio_conforme", true}}, {{"take_out_mes", 18}}, 560000.0},
+      // 500,000 x 1.12^(18/12) from month 0.
+      {"plain form", json::object(), {{"take_out_mes", 18}}, 592648.29},
+      // 500,000 x 1.12^(24/12) from month 6.
+      {"plain form from its start", {{"permuta_inicio_mes", 6}}, {{"take_out_mes", 30}}, 627200.0},
+      // Take-out before the instalment: nothing paid yet to correct.
+      {"take-out first", {{"permuta_inicio_conforme", true}}, {{"take_out_mes", 3}}, 0.0},
+      // No take-out month: the base as it stands at month 0.
+      {"no take-out", json::object(), json::object(), 500000.0},
+      // A partner entered as equity is paid by the waterfall, not here.
+      {"equity partner", {{"permuta_equity", true}}, {{"take_out_mes", 18}}, nullptr},
+  };
+  for (const auto& c : cases) {
+    json terreno{{"valor", 1000000},
+                 {"permuta_pct", 50},
+                 {"permuta_indexacao", {{"mode", "manual"}, {"manual_rate", 12}}},
+                 {"parcelamento_modo", "parcelado"},
+                 {"parcelas", {{{"mes", 6}}, {{"mes", 12}}}}};
+    terreno.update(c.terreno);
+    const json request{{"data", {{"terreno", terreno}, {"equity", c.equity}}}};
+    const auto r = json::parse(call("scenario", request.dump()).json);
+    ASSERT_EQ(r.at("permutaTakeOut").size(), 1u) << c.label;
+    EXPECT_EQ(r["permutaTakeOut"][0],
+              (json{{"srcId", "terreno"}, {"nome", "Terreno"}, {"valor", c.valor}}))
+        << c.label;
+  }
 }

@@ -19,7 +19,7 @@ const fixtures = join(dirname(fileURLToPath(import.meta.url)), 'fixtures');
 const requests = [];
 for (const file of readdirSync(fixtures).filter((f) => f.endsWith('.json')).sort()) {
   const fixture = JSON.parse(readFileSync(join(fixtures, file), 'utf8'));
-  requests.push([`${file} thesis`, 'thesis', fixture]);
+  requests.push([`${file} thesis`, 'thesis', { ...fixture, teseIndex: 1 }]);
   requests.push([
     `${file} scenario sem macro`,
     'scenario',
@@ -36,6 +36,7 @@ requests.push(
   ['irr nulo', 'irr', { flows: [-100, 0, 0] }],
   ['index-rate', 'index-rate', { spec: { indexer: 'igpm', mode: 'atualizando', spread: 3.1 }, macro: { igpm: 0.0381 } }],
   ['monthly-pct', 'monthly-pct', { annual: 13.65 }],
+  ['index-text', 'index-text', { spec: { indexer: 'igpm', mode: 'travado', locked_rate: 2.675, spread: 1234.125 } }],
   ['s-curve', 's-curve', { n: 23 }],
   ['erro', 'scenario', { data: 1 }],
 );

@@ -374,7 +374,15 @@ export interface CreditMetrics {
 }
 
 export interface ScenarioResult {
-  cn: { id: string | null; nome: string | null };
+  /** The scenario itself; `cor` is the theme's chart colour name by position (CB amber, then
+   *  cyan, magenta, violet); `path` is set when the thesis call names `teseIndex`. */
+  cn: {
+    id: string | null;
+    nome: string | null;
+    cor: 'amber' | 'cyan' | 'magenta' | 'violet' | null;
+    data: TeseData;
+    path: string | null;
+  };
   cc: CostSchedule;
   loc: RentSummary;
   corr: PermutaCorrection;
@@ -394,14 +402,18 @@ export interface ScenarioResult {
   statement: { equity: Statement; cri: Statement };
   equityReturns: EquityReturns;
   credit: CreditMetrics;
+  /** One entry per `cc.permutas` swap: what a creditor partner receives at the take-out
+   *  ("Permutante recebe ≈ R$ …"); null for a swap entered as equity. */
+  permutaTakeOut: { srcId: string; nome: string; valor: number | null }[];
   sourceDisbursement: { mes: number; total: number; acum: number; equity: number; cri: number; permuta: number }[];
 }
 
 export interface EngineRequests {
   scenario: { data: TeseData; property: PropertyInput | null; macro: MacroSnapshot | null };
-  thesis: { tese: TeseInput; property: PropertyInput | null; macro: MacroSnapshot | null };
+  thesis: { tese: TeseInput; property: PropertyInput | null; macro: MacroSnapshot | null; teseIndex?: number };
   irr: { flows: number[] };
   'index-rate': { spec: Indexacao | null; macro: MacroSnapshot | null };
+  'index-text': { spec: Indexacao | null };
   'monthly-pct': { annual: number | null };
   's-curve': { n: number };
 }
@@ -411,6 +423,8 @@ export interface EngineResults {
   thesis: { scenarios: { id: string; nome: string; result: ScenarioResult }[] };
   irr: { monthly: number | null; annual: number | null; multiple: number | null };
   'index-rate': { annual: number | null };
+  /** The written forms: deck figures, the differences table, premises and headlines. */
+  'index-text': { full: string; differences: string; short: string };
   'monthly-pct': { monthly: number | null };
   's-curve': { curve: number[] };
 }
