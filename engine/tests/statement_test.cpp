@@ -138,3 +138,36 @@ TEST(Statement, HybridSplitLaterPartnerAndLandSwapInKind) {
       true);
   EXPECT_LT(st.at("rows")[0].at("v").at("permuta").get<double>(), landSwap);
 }
+
+// Paying the land swap partner a year after the sale keeps the equity view open, but the CRI was
+// repaid at the sale: the calls must not carry a service after it. Here the leases end at the
+// take-out (42), so the rent left after it no longer covers the service.
+TEST(Statement, LaterPartnerPaymentDoesNotCallPostSaleCarry) {
+  auto fixture = loadFixture("condominio_permuta.json");
+  auto& data = fixture["tese"]["data"];
+  data["equity"]["aporte_modo"] = "total_inicio";
+  for (const char* kind : {"galpoes", "patios"}) {
+    for (auto& b : data["obras"][kind])
+      b["prazo_contrato_meses"] =
+          43 - (b["pagamento_inicio_mes"].is_number() ? b["pagamento_inicio_mes"].get<int>() : 0);
+  }
+  auto onTime = data;
+  onTime["equity"]["permutante_saida"] = json::array();
+  auto answer = [&](const json& d) {
+    const auto a = call(
+        "scenario",
+        json{{"data", d}, {"property", fixture["property"]}, {"macro", fixture["macro"]}}.dump());
+    EXPECT_TRUE(a.ok);
+    return json::parse(a.json);
+  };
+  const auto later = answer(data), plain = answer(onTime);
+  ASSERT_EQ(later["statement"]["equity"]["horizon"], 54);
+  ASSERT_EQ(plain["statement"]["equity"]["horizon"], 42);
+  // A shortfall after the sale really exists in the life schedule.
+  EXPECT_GT(later["criLifeSerie"][50]["ds"].get<double>(),
+            later["criLifeSerie"][50]["noi"].get<double>());
+  EXPECT_EQ(later["statement"]["equity"]["rows"][0]["v"]["aporte"],
+            plain["statement"]["equity"]["rows"][0]["v"]["aporte"]);
+  EXPECT_EQ(later["statement"]["equity"]["totals"]["aporte"],
+            plain["statement"]["equity"]["totals"]["aporte"]);
+}

@@ -312,7 +312,10 @@ Statement cashFlowStatement(const ScenarioResult& r, const std::string& view) {
     released[b] = round2(sum + (atExit[b] - vals[b]));
   }
   std::vector<double> carry(months, 0.0);
-  for (int t = 1; t <= horizon; ++t) {
+  // The sale repays the CRI, so in the equity view there is no service to carry after it, even
+  // when a swap partner paid later keeps the view open.
+  const int carryEnd = equityView && f ? *f : horizon;
+  for (int t = 1; t <= carryEnd; ++t) {
     if (eqc.jurosDiferido > 0.0 && f && t <= *f) continue;
     carry[static_cast<size_t>(t)] = std::max(0.0, lifeService(t) - lifeNoi(t));
   }
