@@ -66,6 +66,29 @@ TEST(CostSchedule, NoBuildingsPaysOnlyTheLand) {
   EXPECT_EQ(cc.fonteEqOnly, 99.99);
 }
 
+// Whatever the payment mode, the land cash counted in the capex is paid in some month.
+TEST(CostSchedule, LandCashIsAlwaysScheduled) {
+  struct Case {
+    const char* terreno;
+    int month;
+    double amount;
+  } cases[] = {
+      {R"({"valor": 100})", 0, 100.0},
+      {R"({"valor": 100, "permuta_pct": 40, "parcelamento_modo": "parcelado", "parcelas": []})", 0,
+       60.0},
+      {R"({"valor": 100, "parcelamento_modo": "parcelado"})", 0, 100.0},
+      {R"({"valor": 100, "parcelamento_modo": "parcelado", "parcelas": [{"mes": 3}]})", 3, 100.0},
+  };
+  for (const auto& c : cases) {
+    const auto cc =
+        costSchedule(scenarioData(json::parse(std::string(R"({"terreno": )") + c.terreno + "}")));
+    double paid = 0.0;
+    for (const auto& row : cc.chartData) paid += row.terreno;
+    EXPECT_EQ(paid, c.amount) << c.terreno;
+    EXPECT_EQ(cc.chartData.at(static_cast<size_t>(c.month)).terreno, c.amount) << c.terreno;
+  }
+}
+
 TEST(CostSchedule, BuildingCurvesTermsAndItems) {
   struct Case {
     const char* name;

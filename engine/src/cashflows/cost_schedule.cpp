@@ -165,7 +165,9 @@ CostSchedule costSchedule(const TeseData& data) {
   // Land cash by month.
   const double cashPart = round2(land * (1.0 - terreno.permutaPct.value_or(0.0) / 100.0));
   std::map<int, double> landAt;
-  if (terreno.parcelamentoModo == "parcelado") {
+  // "Parcelado" with no instalment yet would count the land in the capex and the equity needed
+  // while paying it in no month; it is paid at the closing until instalments are entered.
+  if (terreno.parcelamentoModo == "parcelado" && !terreno.parcelas.empty()) {
     const auto n = terreno.parcelas.size();
     for (size_t i = 0; i < n; ++i) {
       const auto& p = terreno.parcelas[i];
