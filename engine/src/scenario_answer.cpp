@@ -21,6 +21,8 @@ void writeScenarioAnswer(JsonWriter& w, const ScenarioResult& result, std::strin
     w.key(key);
     write(w, x);
   });
+  w.key("criTab");
+  write(w, result.criTab);
   w.key("permutaTakeOut");
   const auto takeOut = result.data.equity.takeOutMes
                            ? std::optional<int>(toMonth(*result.data.equity.takeOutMes))

@@ -157,3 +157,33 @@ TEST(CreditMetrics, SimpleDealCreditView) {
   EXPECT_EQ(m.bridge[8].valor, 6247350.0);
   EXPECT_EQ(m.bridgeMultiplo, 2.55);
 }
+
+// The CRI tab's capacity: 10,000 a month over a 12-month lease, discounted month by month at
+// the CRI's rounded monthly rate (12 % a.a. → 0.95 %; 24 % a.a. → 1.81 % from the habite-se).
+TEST(ScenarioResult, CriCapacityOfTheContractedRent) {
+  struct Case {
+    const char* cri;
+    std::optional<double> maxCriVp;
+  } cases[] = {
+      // Σ_{t=0..11} 10,000 ÷ 1.0095^t
+      {R"({"indexacao": {"mode": "manual", "manual_rate": 12}})", 113979.77},
+      // D[t] grows by 0.95 % up to month 5, by 1.81 % from month 6
+      {R"({"indexacao": {"mode": "manual", "manual_rate": 12},
+           "indexacao_pos": {"mode": "manual", "manual_rate": 24}, "habite_se_mes": 6})",
+       112378.08},
+      {R"({"indexacao": {"mode": "manual", "manual_rate": 0}})", 120000.0},  // undiscounted
+      {R"({})", std::nullopt},  // no snapshot: the rate resolves to nothing
+  };
+  for (const auto& c : cases) {
+    auto data = json::parse(R"({"obras": {"galpoes": [{"id": "g", "abl_m2": 1000,
+        "aluguel_m2_mes": 10, "pagamento_inicio_mes": 0, "prazo_contrato_meses": 12}]}})");
+    data["cri"] = json::parse(c.cri);
+    const auto r = runScenario(scenarioData(data), nullptr);
+    EXPECT_EQ(r.criTab.capacidadeNoi, 120000.0) << c.cri;
+    EXPECT_EQ(r.criTab.maxCriVp, c.maxCriVp) << c.cri;
+  }
+  // Without any lease there is no capacity at all.
+  const auto none = runScenario(scenarioData(json::object()), nullptr);
+  EXPECT_EQ(none.criTab.capacidadeNoi, std::nullopt);
+  EXPECT_EQ(none.criTab.maxCriVp, std::nullopt);
+}

@@ -7,6 +7,25 @@
 
 namespace orv::engine {
 
+CriTab criTab(const RentSchedule& rent, const CriParams& cri) {
+  CriTab tab;
+  if (rent.noiTotalContrato() > 0.0) tab.capacidadeNoi = rent.noiTotalContrato();
+  if (!cri.nominalMensal) return tab;
+  double vp = 0.0;
+  if (cri.temPosHabite) {
+    // The rate changes at the habite-se: discount month by month.
+    int end = 0;
+    for (const auto& c : rent.comps()) end = std::max(end, c.contratoEnd);
+    std::vector<double> rates(static_cast<size_t>(std::max(0, end)) + 1, 0.0);
+    for (size_t t = 0; t < rates.size(); ++t) rates[t] = cri.rateAt(static_cast<int>(t)) / 100.0;
+    vp = rent.noiVpAt(*cri.nominalMensal / 100.0, &rates);
+  } else {
+    vp = rent.noiVpAt(*cri.nominalMensal / 100.0);
+  }
+  if (vp > 0.0) tab.maxCriVp = vp;
+  return tab;
+}
+
 ScenarioResult runScenario(const TeseData& data, const MacroSnapshot* macro) {
   ScenarioResult r;
   r.data = data;
@@ -65,6 +84,7 @@ ScenarioResult runScenario(const TeseData& data, const MacroSnapshot* macro) {
   r.flux = equityFlow(base, r.eqc);
   r.cap = capTable(r.data, base.cc, r.eqc.equityNec);
   r.wf = equityWaterfall(r.data, m, r.flux, r.cap);
+  r.criTab = criTab(rent, r.cri);
   return r;
 }
 

@@ -402,6 +402,8 @@ export interface ScenarioResult {
   statement: { equity: Statement; cri: Statement };
   equityReturns: EquityReturns;
   credit: CreditMetrics;
+  /** CRI tab: "Capacidade NOI" (contracted NOI) and "Máx CRI (VP do NOI)", null when not positive. */
+  criTab: { capacidadeNoi: number | null; maxCriVp: number | null };
   /** One entry per `cc.permutas` swap: what a creditor partner receives at the take-out
    *  ("Permutante recebe ≈ R$ …"); null for a swap entered as equity. */
   permutaTakeOut: { srcId: string; nome: string; valor: number | null }[];

@@ -19,6 +19,17 @@ struct YearNoi {
   std::optional<double> cap;
 };
 
+// The CRI tab's two capacity figures, which need the rent schedule itself.
+struct CriTab {
+  // Contracted NOI over the leases ("Capacidade NOI"), when positive.
+  std::optional<double> capacidadeNoi;
+  // Present value of that NOI at the CRI's monthly rate ("Máx CRI (VP do NOI)"), when positive;
+  // absent without a rate.
+  std::optional<double> maxCriVp;
+};
+
+CriTab criTab(const RentSchedule& rent, const CriParams& cri);
+
 struct ScenarioResult {
   // The scenario as read, and the pieces later views need again.
   std::string id;
@@ -44,9 +55,16 @@ struct ScenarioResult {
   EquityFlow flux;
   Waterfall wf;
   CapTable cap;
+  CriTab criTab;
 };
 
 ScenarioResult runScenario(const TeseData& data, const MacroSnapshot* macro);
+
+template <typename F>
+void visitFields(const CriTab& v, F&& f) {
+  f("capacidadeNoi", v.capacidadeNoi);
+  f("maxCriVp", v.maxCriVp);
+}
 
 template <typename F>
 void visitFields(const YearNoi& v, F&& f) {
