@@ -1,8 +1,10 @@
 // The WebAssembly face of the engine: the same dispatcher orv-calc uses, plus a direct IRR
-// entry for callers that already hold the flows as numbers (no JSON round trip).
-#include <emscripten/bind.h>
-#include <emscripten/val.h>
+// entry for callers that already hold the flows as numbers (no JSON round trip). Plain C
+// exports wrapped by api.js: embind builds its glue with new Function, which the desktop
+// host's content-security policy (no 'unsafe-eval') refuses.
+#include <emscripten/emscripten.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -10,21 +12,21 @@
 #include "orv/engine/returns/irr.h"
 
 namespace {
-
-std::string callEngine(const std::string& name, const std::string& request) {
-  return orv::engine::call(name, request).json;
-}
-
-// Monthly IRR of a Float64Array (or array of numbers); null when there is none.
-emscripten::val monthlyIrr(const emscripten::val& flows) {
-  const auto values = emscripten::convertJSArrayToNumberVector<double>(flows);
-  const auto irr = orv::engine::monthlyIrr(values);
-  return irr ? emscripten::val(*irr) : emscripten::val::null();
-}
-
+// The module runs on one thread; the caller copies the answer out before the next call.
+std::string lastAnswer;
 }  // namespace
 
-EMSCRIPTEN_BINDINGS(orv_engine) {
-  emscripten::function("call", &callEngine);
-  emscripten::function("monthlyIrr", &monthlyIrr);
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* orv_call(const char* name, const char* request) {
+  lastAnswer = orv::engine::call(name, request).json;
+  return lastAnswer.c_str();
+}
+
+// Monthly IRR of count flows; NaN when there is none (an IRR is never NaN itself).
+EMSCRIPTEN_KEEPALIVE double orv_monthly_irr(const double* flows, int count) {
+  const std::vector<double> values(flows, flows + (count > 0 ? count : 0));
+  const auto irr = orv::engine::monthlyIrr(values);
+  return irr ? *irr : std::numeric_limits<double>::quiet_NaN();
+}
 }
