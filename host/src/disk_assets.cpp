@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "orv/host/mime_types.h"
+#include "orv/common/mime_types.h"
 #include "orv/host/url_policy.h"
 
 namespace orv::host {
@@ -41,7 +41,7 @@ std::optional<DiskAssets::File> DiskAssets::resolve(std::string_view requestPath
   if (!in) return std::nullopt;
   File out;
   out.path = found ? percentDecodePath(requestPath) : "/index.html";
-  out.mime = std::string(mimeTypeFor(file.filename().string()));
+  out.mime = std::string(orv::common::mimeTypeFor(file.filename().string()));
   out.body.assign(std::istreambuf_iterator<char>(in), {});
   return out;
 }

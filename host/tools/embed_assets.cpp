@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "orv/host/brotli_codec.h"
-#include "orv/host/mime_types.h"
+#include "orv/common/mime_types.h"
 
 namespace fs = std::filesystem;
 using orv::host::brotliCompress;
-using orv::host::mimeTypeFor;
+using orv::common::mimeTypeFor;
 
 namespace {
 

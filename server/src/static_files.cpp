@@ -2,47 +2,14 @@
 
 #include <httplib.h>
 
-#include <array>
+#include "orv/common/mime_types.h"
+
 #include <fstream>
 #include <iterator>
 #include <utility>
 
 namespace orv::server {
 namespace fs = std::filesystem;
-
-std::string_view mimeTypeFor(std::string_view path) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 22> types{{
-      {".html", "text/html; charset=utf-8"},
-      {".js", "text/javascript; charset=utf-8"},
-      {".mjs", "text/javascript; charset=utf-8"},
-      {".css", "text/css; charset=utf-8"},
-      {".json", "application/json"},
-      {".map", "application/json"},
-      {".wasm", "application/wasm"},
-      {".svg", "image/svg+xml"},
-      {".png", "image/png"},
-      {".jpg", "image/jpeg"},
-      {".jpeg", "image/jpeg"},
-      {".webp", "image/webp"},
-      {".gif", "image/gif"},
-      {".ico", "image/x-icon"},
-      {".ttf", "font/ttf"},
-      {".otf", "font/otf"},
-      {".woff", "font/woff"},
-      {".woff2", "font/woff2"},
-      {".txt", "text/plain; charset=utf-8"},
-      {".pdf", "application/pdf"},
-      {".glb", "model/gltf-binary"},
-      {".xml", "application/xml"},
-  }};
-  const auto dot = path.rfind('.');
-  if (dot != std::string_view::npos) {
-    const auto ext = path.substr(dot);
-    for (const auto& [suffix, type] : types)
-      if (ext == suffix) return type;
-  }
-  return "application/octet-stream";
-}
 
 std::optional<fs::path> resolveStaticPath(const fs::path& root, std::string_view requestPath) {
   if (root.empty() || requestPath.empty() || requestPath.front() != '/') return std::nullopt;
@@ -94,7 +61,7 @@ void mountWebBundle(httplib::Server& server, const fs::path& webDir) {
     const bool hashed = req.path.rfind("/assets/", 0) == 0 && file.has_value();
     res.set_header("Cache-Control", hashed ? "public, max-age=31536000, immutable" : "no-cache");
     res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_content(std::move(body), std::string(mimeTypeFor(name)));
+    res.set_content(std::move(body), std::string(orv::common::mimeTypeFor(name)));
   });
 }
 

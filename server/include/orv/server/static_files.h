@@ -10,9 +10,6 @@ class Server;
 
 namespace orv::server {
 
-// Content type for a file name, by extension; octet-stream when unknown.
-std::string_view mimeTypeFor(std::string_view path);
-
 // Resolves a request path to a file inside root. Paths that would leave root, hidden
 // files and directories resolve to nothing.
 std::optional<std::filesystem::path> resolveStaticPath(const std::filesystem::path& root,

@@ -1,4 +1,4 @@
-#include "orv/host/mime_types.h"
+#include "orv/common/mime_types.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-namespace orv::host {
+namespace orv::common {
 
 std::string_view mimeTypeFor(std::string_view path) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 24> types{{
@@ -47,4 +47,4 @@ std::string_view mimeTypeFor(std::string_view path) {
   return "application/octet-stream";
 }
 
-}  // namespace orv::host
+}  // namespace orv::common
