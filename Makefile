@@ -4,6 +4,8 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 WASM_BUILD ?= build-wasm
 export NODE_PATH := /usr/share/nodejs
+# A build folder keeps the generator it was first configured with.
+generator = $(if $(wildcard $(1)/CMakeCache.txt),,-G Ninja)
 
 .PHONY: all setup wasm web native build run test test-native test-web test-e2e lint clean
 
@@ -14,7 +16,7 @@ setup:
 
 # The engine as a WebAssembly module the interface imports.
 wasm: setup
-	@emcmake cmake -S . -B $(WASM_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	@emcmake cmake -S . -B $(WASM_BUILD) $(call generator,$(WASM_BUILD)) -DCMAKE_BUILD_TYPE=Release \
 	  -DORV_BUILD_TESTS=OFF -DORV_BUILD_BENCHMARKS=OFF >/dev/null
 	@cmake --build $(WASM_BUILD) --target orv_engine_wasm -j $(JOBS)
 	@mkdir -p web/src/generated
@@ -26,7 +28,7 @@ web: wasm
 
 # Every C++ target; the host embeds web/dist, so it comes after the web build.
 native: web
-	@cmake -S . -B $(BUILD) -G Ninja -DORV_ENGINE_WASM_MODULE=$(CURDIR)/$(WASM_BUILD)/bin/orv_engine.mjs >/dev/null
+	@cmake -S . -B $(BUILD) $(call generator,$(BUILD)) -DORV_ENGINE_WASM_MODULE=$(CURDIR)/$(WASM_BUILD)/bin/orv_engine.mjs >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 build: native
