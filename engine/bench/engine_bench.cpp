@@ -89,6 +89,15 @@ void BM_ThesisCall4(benchmark::State& state) {
 }
 BENCHMARK(BM_ThesisCall4)->Unit(benchmark::kMicrosecond);
 
+// What a screen comparing scenarios asks for: every figure, no statement views.
+void BM_ThesisCall4NoStatements(benchmark::State& state) {
+  auto req = thesisRequest();
+  req["include"] = {{"statements", json::array()}};
+  const auto text = req.dump();
+  for (auto _ : state) benchmark::DoNotOptimize(call("thesis", text).json.size());
+}
+BENCHMARK(BM_ThesisCall4NoStatements)->Unit(benchmark::kMicrosecond);
+
 void BM_Irr360(benchmark::State& state) {
   std::vector<double> flows{-1000000.0};
   for (int k = 1; k <= 360; ++k) flows.push_back(k == 360 ? 900000.0 : 9000.0);

@@ -61,31 +61,52 @@ std::optional<MacroSnapshot> macroOf(const json& request) {
   return readMacro(m);
 }
 
+// include.statements: the statement views to write ("equity", "cri"); both when absent.
+StatementViews statementViewsOf(const json& request) {
+  const json& include = optionalObject(request, "include");
+  const auto it = include.is_object() ? include.find("statements") : include.end();
+  if (!include.is_object() || it == include.end() || it->is_null()) return {};
+  const char* const message =
+      "O campo \"include.statements\" deve ser uma lista com \"equity\" e/ou \"cri\".";
+  if (!it->is_array()) throw BadRequest(message);
+  StatementViews views{false, false};
+  for (const auto& v : *it) {
+    if (v == "equity") {
+      views.equity = true;
+    } else if (v == "cri") {
+      views.cri = true;
+    } else {
+      throw BadRequest(message);
+    }
+  }
+  return views;
+}
+
 void runOne(JsonWriter& w, const json& data, const PropertyInfo& property,
-            const std::optional<MacroSnapshot>& macro, const json& cn) {
+            const std::optional<MacroSnapshot>& macro, const json& cn, StatementViews views) {
   const TeseData normalized = normalizeScenario(data, property);
   const ScenarioResult result = runScenario(normalized, macro ? &*macro : nullptr);
-  writeScenarioAnswer(w, result, cn.dump());
+  writeScenarioAnswer(w, result, cn.dump(), views);
 }
 
 std::string scenarioCall(const json& request) {
   const json& data = requiredObject(request, "data");
   const PropertyInfo property = readProperty(optionalObject(request, "property"));
-  std::string out;
-  out.reserve(size_t{1} << 18);  // a typical answer; saves the regrowth copies
-  JsonWriter w(out);
+  const StatementViews views = statementViewsOf(request);
+  JsonWriter w(size_t{1} << 18);  // a typical answer; saves the regrowth copies
   // A bare scenario has no place in a thesis: no identity, colour or path.
   runOne(
       w, data, property, macroOf(request),
-      json{
-          {"id", nullptr}, {"nome", nullptr}, {"cor", nullptr}, {"data", data}, {"path", nullptr}});
-  return out;
+      json{{"id", nullptr}, {"nome", nullptr}, {"cor", nullptr}, {"data", data}, {"path", nullptr}},
+      views);
+  return std::move(w).take();
 }
 
 std::string thesisCall(const json& request) {
   const json& tese = requiredObject(request, "tese");
   const PropertyInfo property = readProperty(optionalObject(request, "property"));
   const auto macro = macroOf(request);
+  const StatementViews views = statementViewsOf(request);
   const auto it = tese.find("cenarios");
   if (it != tese.end() && !it->is_null()) {
     if (!it->is_array()) throw BadRequest("O campo \"cenarios\" deve ser uma lista.");
@@ -93,9 +114,7 @@ std::string thesisCall(const json& request) {
       if (!c.is_object()) throw BadRequest("Cada cenário deve ser um objeto.");
     }
   }
-  std::string out;
-  out.reserve((size_t{1} << 18) * (1 + (it != tese.end() && it->is_array() ? it->size() : 0)));
-  JsonWriter w(out);
+  JsonWriter w((size_t{1} << 18) * (1 + (it != tese.end() && it->is_array() ? it->size() : 0)));
   // Where the scenario's data lives in the property record, when the thesis's position is given.
   const auto teseIndex = optionalNumber(request, "teseIndex");
   if (teseIndex && (*teseIndex < 0 || *teseIndex != std::floor(*teseIndex) || *teseIndex > 1e6))
@@ -116,7 +135,7 @@ std::string thesisCall(const json& request) {
     w.raw(nome.dump());
     w.key("result");
     runOne(w, d, property, macro,
-           json{{"id", id}, {"nome", nome}, {"cor", cor}, {"data", d}, {"path", path}});
+           json{{"id", id}, {"nome", nome}, {"cor", cor}, {"data", d}, {"path", path}}, views);
     w.endObject();
   };
   w.beginObject();
@@ -132,7 +151,7 @@ std::string thesisCall(const json& request) {
   }
   w.endArray();
   w.endObject();
-  return out;
+  return std::move(w).take();
 }
 
 json irrCall(const json& request) {

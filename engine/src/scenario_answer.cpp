@@ -11,9 +11,10 @@
 
 namespace orv::engine {
 
-void writeScenarioAnswer(JsonWriter& w, const ScenarioResult& result, std::string_view cnJson) {
+void writeScenarioAnswer(JsonWriter& w, const ScenarioResult& result, std::string_view cnJson,
+                         StatementViews views) {
+  // The returns come from the equity view, so it is always built.
   const Statement equity = cashFlowStatement(result, "equity");
-  const Statement cri = cashFlowStatement(result, "cri");
   w.beginObject();
   w.key("cn");
   w.raw(cnJson);
@@ -37,10 +38,14 @@ void writeScenarioAnswer(JsonWriter& w, const ScenarioResult& result, std::strin
   write(w, sourceDisbursement(equity));
   w.key("statement");
   w.beginObject();
-  w.key("equity");
-  write(w, equity);
-  w.key("cri");
-  write(w, cri);
+  if (views.equity) {
+    w.key("equity");
+    write(w, equity);
+  }
+  if (views.cri) {
+    w.key("cri");
+    write(w, cashFlowStatement(result, "cri"));
+  }
   w.endObject();
   w.endObject();
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "orv/engine/dispatch.h"
 #include "test_support.h"
@@ -83,6 +85,44 @@ TEST(DispatchCalls, ScenarioAndThesisCarryEveryResultKey) {
   EXPECT_EQ(cb, bare);
 }
 
+// A screen may leave statement views out; everything else, the returns included, is unchanged.
+TEST(DispatchCalls, IncludeChoosesTheStatementViews) {
+  const auto fixture = orv::engine::testing::loadFixture("condominio_permuta.json");
+  json request{{"data", fixture["tese"]["data"]},
+               {"property", fixture["property"]},
+               {"macro", fixture["macro"]}};
+  auto full = json::parse(call("scenario", request.dump()).json);
+  struct Case {
+    json include;
+    std::vector<std::string> views;
+  } cases[] = {
+      {json(), {"cri", "equity"}},
+      {json{{"statements", nullptr}}, {"cri", "equity"}},
+      {json{{"statements", json::array()}}, {}},
+      {json{{"statements", {"equity"}}}, {"equity"}},
+      {json{{"statements", {"cri"}}}, {"cri"}},
+  };
+  for (const auto& c : cases) {
+    request["include"] = c.include;
+    auto answer = json::parse(call("scenario", request.dump()).json);
+    std::vector<std::string> views;
+    for (const auto& [view, statement] : answer["statement"].items()) {
+      views.push_back(view);
+      EXPECT_EQ(statement, full["statement"][view]) << c.include;
+    }
+    EXPECT_EQ(views, c.views) << c.include;
+    answer.erase("statement");
+    auto rest = full;
+    rest.erase("statement");
+    EXPECT_EQ(answer, rest) << c.include;
+  }
+  json thesis = fixture;
+  thesis["include"] = {{"statements", json::array()}};
+  const auto scenarios = json::parse(call("thesis", thesis.dump()).json)["scenarios"];
+  ASSERT_FALSE(scenarios.empty());
+  for (const auto& s : scenarios) EXPECT_TRUE(s["result"]["statement"].empty());
+}
+
 TEST(DispatchCalls, BadRequestsAnswerInPortuguese) {
   struct Bad {
     const char* name;
@@ -100,6 +140,11 @@ TEST(DispatchCalls, BadRequestsAnswerInPortuguese) {
        "O campo \"n\" deve ser um número inteiro de meses entre 0 e 1200."},
       {"thesis", R"({"tese": {}, "teseIndex": -1})",
        "O campo \"teseIndex\" deve ser um número inteiro não negativo."},
+      {"thesis", R"({"tese": {}, "include": {"statements": ["dre"]}})",
+       "O campo \"include.statements\" deve ser uma lista com \"equity\" e/ou \"cri\"."},
+      {"scenario", R"({"data": {}, "include": {"statements": "equity"}})",
+       "O campo \"include.statements\" deve ser uma lista com \"equity\" e/ou \"cri\"."},
+      {"scenario", R"({"data": {}, "include": 1})", "O campo \"include\" deve ser um objeto."},
   };
   for (const auto& b : bad) {
     const auto r = call(b.name, b.request);

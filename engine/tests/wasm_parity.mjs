@@ -26,6 +26,8 @@ for (const file of readdirSync(fixtures).filter((f) => f.endsWith('.json')).sort
     { data: fixture.tese.data, property: fixture.property, macro: null },
   ]);
 }
+const condominio = JSON.parse(readFileSync(join(fixtures, 'condominio_permuta.json'), 'utf8'));
+requests.push(['thesis só o demonstrativo cri', 'thesis', { ...condominio, include: { statements: ['cri'] } }]);
 const annuity = (n, rate) => [-1000, ...Array.from({ length: n }, () => (1000 * rate) / (1 - (1 + rate) ** -n))];
 const late = annuity(399, 0.01);
 late[340] -= 400;

@@ -1,5 +1,8 @@
 // Module.call(name, requestJson) → answerJson and Module.monthlyIrr(flows) → number | null,
 // on top of the C exports, without any eval.
+// Browsers, workers and node all have TextDecoder; answers are hundreds of kB of UTF-8.
+var answerDecoder = new TextDecoder('utf-8');
+
 Module['call'] = function (name, request) {
   var nameSize = lengthBytesUTF8(name) + 1;
   var requestSize = lengthBytesUTF8(request) + 1;
@@ -8,7 +11,8 @@ Module['call'] = function (name, request) {
   try {
     stringToUTF8(name, namePtr, nameSize);
     stringToUTF8(request, requestPtr, requestSize);
-    return UTF8ToString(_orv_call(namePtr, requestPtr));
+    var answerPtr = _orv_call(namePtr, requestPtr);
+    return answerDecoder.decode(HEAPU8.subarray(answerPtr, answerPtr + _orv_answer_length()));
   } finally {
     _free(namePtr);
     _free(requestPtr);

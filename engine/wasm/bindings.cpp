@@ -23,6 +23,11 @@ EMSCRIPTEN_KEEPALIVE const char* orv_call(const char* name, const char* request)
   return lastAnswer.c_str();
 }
 
+// Byte length of the last answer, so the caller decodes it without scanning for its end.
+EMSCRIPTEN_KEEPALIVE size_t orv_answer_length() {
+  return lastAnswer.size();
+}
+
 // Monthly IRR of count flows; NaN when there is none (an IRR is never NaN itself).
 EMSCRIPTEN_KEEPALIVE double orv_monthly_irr(const double* flows, int count) {
   const std::vector<double> values(flows, flows + (count > 0 ? count : 0));

@@ -56,6 +56,11 @@ timeIt('cenário 240 meses (call + JSON)', () => call('scenario', scenarioText))
 timeIt('cenário 240 meses (call + JSON.parse)', () => JSON.parse(call('scenario', scenarioText)));
 timeIt('tese CB + 3 cenários (call + JSON)', () => call('thesis', thesisText));
 timeIt('tese CB + 3 cenários (call + JSON.parse)', () => JSON.parse(call('thesis', thesisText)));
+// What a screen comparing scenarios asks for: every figure, no statement views.
+const slimText = JSON.stringify({ ...bts, include: { statements: [] } });
+timeIt('tese sem demonstrativos (call + JSON)', () => call('thesis', slimText));
+timeIt('tese sem demonstrativos (call + JSON.parse)', () => JSON.parse(call('thesis', slimText)));
+console.log(`resposta da tese: ${call('thesis', thesisText).length} caracteres; sem demonstrativos: ${call('thesis', slimText).length}`);
 
 // IRR on 360 monthly flows: the engine's (through the call, JSON included) and formulajs's.
 const flowSets = [

@@ -489,6 +489,9 @@ void write(JsonWriter& w, const Statement& v) {
   }
   w.endArray();
   w.key("rows");
+  std::vector<std::string> keys;
+  keys.reserve(v.cols.size());
+  for (const auto& c : v.cols) keys.push_back(JsonWriter::keyText(c.key));
   w.beginArray();
   for (int t = 0; t <= v.horizon; ++t) {
     w.beginObject();
@@ -497,7 +500,7 @@ void write(JsonWriter& w, const Statement& v) {
     w.key("v");
     w.beginObject();
     for (size_t c = 0; c < v.cols.size(); ++c) {
-      w.key(v.cols[c].key);
+      w.preparedKey(keys[c]);
       w.number(v.values[c][static_cast<size_t>(t)]);
     }
     w.endObject();

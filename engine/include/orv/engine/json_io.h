@@ -5,9 +5,11 @@
 // Each result record lists its fields once, in visitFields(record, f); the same list gives both
 // an nlohmann::json value (to_json, for tests and small answers) and the streaming writer the
 // dispatcher uses for whole scenarios, which builds no tree.
+#include <algorithm>
 #include <cmath>
 #include <concepts>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,10 +52,18 @@ inline std::optional<double> finiteOrNone(double x) {
   return x;
 }
 
-// Appends JSON text; commas and nesting are tracked here so writers only name keys and values.
+// Builds JSON text; commas and nesting are tracked here so writers only name keys and values.
+// Writes go straight into a buffer grown ahead of them: whole scenarios are hundreds of kB, and
+// in the WebAssembly build per-character string appends were most of a call's time.
 class JsonWriter {
  public:
-  explicit JsonWriter(std::string& out) : out_(out) {}
+  explicit JsonWriter(size_t expectedSize = 4096) { buf_.resize(expectedSize); }
+
+  // The text written so far; the writer is spent afterwards.
+  std::string take() && {
+    buf_.resize(len_);
+    return std::move(buf_);
+  }
 
   void beginObject() { open('{'); }
   void endObject() { close('}'); }
@@ -62,32 +72,49 @@ class JsonWriter {
   void key(std::string_view k) {
     separate();
     quoted(k);
-    out_ += ':';
+    put(':');
+    afterKey_ = true;
+  }
+  // A key written many times (a statement column in every month): escape it once with
+  // keyText and write it with preparedKey.
+  static std::string keyText(std::string_view k) {
+    JsonWriter w(k.size() + 8);
+    w.key(k);
+    return std::move(w).take();
+  }
+  void preparedKey(std::string_view text) {
+    separate();
+    append(text);
     afterKey_ = true;
   }
   void number(double x) {
     separate();
     if (!std::isfinite(x)) {
-      out_ += "null";
+      append("null");
       return;
     }
     if (x == 0.0) x = 0.0;  // no "-0.0"
     if (cents(x)) return;
-    char buf[64];
-    char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, x);
-    out_.append(buf, end);
+    char* at = room(32);
+    len_ += static_cast<size_t>(nlohmann::detail::to_chars(at, at + 32, x) - at);
   }
   void integer(long long x) {
     separate();
-    out_ += std::to_string(x);
+    if (x < 0) {
+      put('-');
+      // Written as unsigned so the most negative value does not overflow.
+      digits(0 - static_cast<unsigned long long>(x));
+    } else {
+      digits(static_cast<unsigned long long>(x));
+    }
   }
   void boolean(bool b) {
     separate();
-    out_ += b ? "true" : "false";
+    append(b ? "true" : "false");
   }
   void null() {
     separate();
-    out_ += "null";
+    append("null");
   }
   void string(std::string_view s) {
     separate();
@@ -96,17 +123,48 @@ class JsonWriter {
   // Already serialised JSON (a value taken from the request).
   void raw(std::string_view text) {
     separate();
-    out_ += text;
+    append(text);
   }
 
  private:
+  // Makes room for n more bytes and returns where they go.
+  char* room(size_t n) {
+    if (len_ + n > buf_.size()) buf_.resize(std::max(buf_.size() * 2, len_ + n));
+    return buf_.data() + len_;
+  }
+  void put(char c) { *room(1) = c, ++len_; }
+  void append(std::string_view s) {
+    char* at = room(s.size());
+    // Keys and short values: a plain loop beats a memcpy call in the WebAssembly build.
+    if (s.size() <= 24) {
+      for (const char c : s) *at++ = c;
+    } else {
+      std::memcpy(at, s.data(), s.size());
+    }
+    len_ += s.size();
+  }
+  void digits(unsigned long long v) {
+    char* at = room(20);
+    char tmp[20];
+    char* p = tmp + sizeof tmp;
+    while (v >= 100) {
+      const auto pair = static_cast<unsigned>(v % 100);
+      v /= 100;
+      *--p = static_cast<char>('0' + pair % 10);
+      *--p = static_cast<char>('0' + pair / 10);
+    }
+    if (v >= 10) *--p = static_cast<char>('0' + v % 10), v /= 10;
+    *--p = static_cast<char>('0' + v);
+    for (char* q = p; q != tmp + sizeof tmp; ++q) *at++ = *q;
+    len_ += static_cast<size_t>(tmp + sizeof tmp - p);
+  }
   void open(char c) {
     separate();
-    out_ += c;
+    put(c);
     first_.push_back(true);
   }
   void close(char c) {
-    out_ += c;
+    put(c);
     first_.pop_back();
   }
   void separate() {
@@ -115,7 +173,7 @@ class JsonWriter {
       return;
     }
     if (first_.empty()) return;
-    if (!first_.back()) out_ += ',';
+    if (!first_.back()) put(',');
     first_.back() = false;
   }
   // Most amounts are whole cents: k / 100 with |k| < 10^15 is the double nearest that decimal,
@@ -128,19 +186,21 @@ class JsonWriter {
     if (k / 100.0 != x) return false;
     auto whole = static_cast<long long>(k);
     if (whole < 0) {
-      out_ += '-';
+      put('-');
       whole = -whole;
     }
-    out_ += std::to_string(whole / 100);
+    digits(static_cast<unsigned long long>(whole / 100));
     const int frac = static_cast<int>(whole % 100);
-    out_ += '.';
-    out_ += static_cast<char>('0' + frac / 10);
-    if (frac % 10 != 0) out_ += static_cast<char>('0' + frac % 10);
+    char* at = room(3);
+    at[0] = '.';
+    at[1] = static_cast<char>('0' + frac / 10);
+    len_ += 2;
+    if (frac % 10 != 0) at[2] = static_cast<char>('0' + frac % 10), ++len_;
     return true;
   }
 
   void quoted(std::string_view s) {
-    out_ += '"';
+    put('"');
     bool plain = true;
     for (const char ch : s) {
       const auto c = static_cast<unsigned char>(ch);
@@ -150,27 +210,28 @@ class JsonWriter {
       }
     }
     if (plain) {
-      out_ += s;
-      out_ += '"';
+      append(s);
+      put('"');
       return;
     }
     for (const char ch : s) {
       const auto c = static_cast<unsigned char>(ch);
       if (c == '"' || c == '\\') {
-        out_ += '\\';
-        out_ += ch;
+        put('\\');
+        put(ch);
       } else if (c < 0x20) {
         char buf[8];
         std::snprintf(buf, sizeof buf, "\\u%04x", c);
-        out_ += buf;
+        append(buf);
       } else {
-        out_ += ch;
+        put(ch);
       }
     }
-    out_ += '"';
+    put('"');
   }
 
-  std::string& out_;
+  std::string buf_;
+  size_t len_ = 0;
   std::vector<bool> first_;
   bool afterKey_ = false;
 };

@@ -37,8 +37,13 @@ describe('thesis engine (WebAssembly)', () => {
     expect(cb.flux.valorSaida).toBe(131201840);
     expect(cb.equityReturns.to).toBe(36);
     expect(cb.equityReturns.tirEquity).toBe(25.89);
-    const rows = cb.statement.equity.rows;
+    const rows = cb.statement.equity!.rows;
     expect(rows[rows.length - 1]!.v['acum']).toBe(cb.equityReturns.caixa);
+
+    // A thesis-wide screen leaves the statements out and keeps every figure.
+    const slim = await engineCall('thesis', { ...fixture('bts_cri.json'), include: { statements: [] } });
+    expect(slim.scenarios[0]!.result.statement).toEqual({});
+    expect(slim.scenarios[0]!.result.equityReturns).toEqual(cb.equityReturns);
   });
 
   it('memoises by request text and reports refused requests in Portuguese', async () => {

@@ -317,8 +317,10 @@ export interface StatementColumn {
   stock: boolean;
 }
 
+export type StatementView = 'equity' | 'cri';
+
 export interface Statement {
-  view: 'equity' | 'cri';
+  view: StatementView;
   horizon: number;
   cols: StatementColumn[];
   rows: { mes: number; v: Record<string, number> }[];
@@ -399,7 +401,8 @@ export interface ScenarioResult {
   flux: EquityFlow;
   wf: Waterfall;
   cap: CapTable;
-  statement: { equity: Statement; cri: Statement };
+  /** The views the request's `include.statements` asked for (both when it names none). */
+  statement: Partial<Record<StatementView, Statement>>;
   equityReturns: EquityReturns;
   credit: CreditMetrics;
   /** CRI tab: "Capacidade NOI" (contracted NOI) and "Máx CRI (VP do NOI)", null when not positive. */
@@ -410,9 +413,21 @@ export interface ScenarioResult {
   sourceDisbursement: { mes: number; total: number; acum: number; equity: number; cri: number; permuta: number }[];
 }
 
+/** Parts of a result to write. Statement views are most of an answer's size: a screen showing
+ *  figures across scenarios asks for none (`statements: []`); absent means both views. */
+export interface ResultInclude {
+  statements?: StatementView[];
+}
+
 export interface EngineRequests {
-  scenario: { data: TeseData; property: PropertyInput | null; macro: MacroSnapshot | null };
-  thesis: { tese: TeseInput; property: PropertyInput | null; macro: MacroSnapshot | null; teseIndex?: number };
+  scenario: { data: TeseData; property: PropertyInput | null; macro: MacroSnapshot | null; include?: ResultInclude };
+  thesis: {
+    tese: TeseInput;
+    property: PropertyInput | null;
+    macro: MacroSnapshot | null;
+    teseIndex?: number;
+    include?: ResultInclude;
+  };
   irr: { flows: number[] };
   'index-rate': { spec: Indexacao | null; macro: MacroSnapshot | null };
   'index-text': { spec: Indexacao | null };
