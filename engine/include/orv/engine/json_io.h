@@ -93,7 +93,10 @@ class JsonWriter {
       append("null");
       return;
     }
-    if (x == 0.0) x = 0.0;  // no "-0.0"
+    if (x == 0.0) {
+      append("0.0");  // also for -0; statement months are mostly zeros
+      return;
+    }
     if (cents(x)) return;
     char* at = room(32);
     len_ += static_cast<size_t>(nlohmann::detail::to_chars(at, at + 32, x) - at);
