@@ -312,8 +312,8 @@ TEST_F(HostLifecycle, BridgeRepliesAndWebsiteDataSurviveARestart) {
         << host->output();
     EXPECT_EQ(countOf(host->output(), "orv-trace: main shown"), 1);
     EXPECT_EQ(countOf(host->output(), "orv-trace: splash closed"), 1);
-    EXPECT_NE(host->output().find("fixture-resized {\"maximized\":"), std::string::npos)
-        << host->output();
+    // The resize event follows the window manager's answer to the maximise: wait for it.
+    EXPECT_TRUE(host->waitFor({"fixture-resized {\"maximized\":"}, 10s)) << host->output();
     // The page tried to navigate away: it stays, the address goes to the browser.
     EXPECT_TRUE(host->waitFor({"fixture-still-here orv://app/index.html"}, 10s)) << host->output();
 #ifdef ORV_HOST_HAVE_XTEST
