@@ -61,6 +61,11 @@ std::optional<MacroSnapshot> macroOf(const json& request) {
   return readMacro(m);
 }
 
+// Request values echoed into a scenario answer, ASCII like the rest of it.
+std::string asciiJson(const json& value) {
+  return value.dump(-1, ' ', true);
+}
+
 // include.statements: the statement views to write ("equity", "cri"); both when absent.
 StatementViews statementViewsOf(const json& request) {
   const json& include = optionalObject(request, "include");
@@ -86,7 +91,7 @@ void runOne(JsonWriter& w, const json& data, const PropertyInfo& property,
             const std::optional<MacroSnapshot>& macro, const json& cn, StatementViews views) {
   const TeseData normalized = normalizeScenario(data, property);
   const ScenarioResult result = runScenario(normalized, macro ? &*macro : nullptr);
-  writeScenarioAnswer(w, result, cn.dump(), views);
+  writeScenarioAnswer(w, result, asciiJson(cn), views);
 }
 
 std::string scenarioCall(const json& request) {
@@ -130,9 +135,9 @@ std::string thesisCall(const json& request) {
     const json cor = kScenarioColors[position++ % kScenarioColors.size()];
     w.beginObject();
     w.key("id");
-    w.raw(id.dump());
+    w.raw(asciiJson(id));
     w.key("nome");
-    w.raw(nome.dump());
+    w.raw(asciiJson(nome));
     w.key("result");
     runOne(w, d, property, macro,
            json{{"id", id}, {"nome", nome}, {"cor", cor}, {"data", d}, {"path", path}}, views);

@@ -119,3 +119,27 @@ TEST(JsonWriter, StructureEscapesAndPreparedKeys) {
   EXPECT_EQ(json::parse(out), expected) << out;
   EXPECT_NE(out.find(R"("soft:Novo \"custo\"":-1250.5)"), std::string::npos) << out;
 }
+
+// Answers are plain ASCII: other characters go out as \u escapes (surrogate pairs above the
+// BMP), and a byte that is not UTF-8 reads as U+FFFD rather than breaking the answer.
+TEST(JsonWriter, StringsGoOutAsAscii) {
+  struct Case {
+    std::string in;
+    std::string text;
+    std::string parsed;
+  } cases[] = {
+      {"Liberação", R"("Libera\u00e7\u00e3o")", "Liberação"},
+      {"Σ Saídas — 𝄞", R"("\u03a3 Sa\u00eddas \u2014 \ud834\udd1e")", "Σ Saídas — 𝄞"},
+      {"a\xff" "b", R"("a\ufffdb")", "a\uFFFD" "b"},
+      {"fim\xc3", R"("fim\ufffd")", "fim\uFFFD"},
+      {"\xc0\xaf", R"("\ufffd\ufffd")", "\uFFFD\uFFFD"},
+      {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")", "\uFFFD\uFFFD\uFFFD"},
+  };
+  for (const auto& c : cases) {
+    JsonWriter w(1);
+    w.string(c.in);
+    const std::string out = std::move(w).take();
+    EXPECT_EQ(out, c.text);
+    EXPECT_EQ(json::parse(out).get<std::string>(), c.parsed) << out;
+  }
+}

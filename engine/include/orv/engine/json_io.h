@@ -202,12 +202,15 @@ class JsonWriter {
     return true;
   }
 
+  // Strings go out as ASCII, anything else as \u escapes: JavaScript decodes an all-ASCII
+  // answer and parses the resulting one-byte string several times faster (TextDecoder,
+  // JSON.parse), and the statement labels would otherwise make every answer two-byte.
   void quoted(std::string_view s) {
     put('"');
     bool plain = true;
     for (const char ch : s) {
       const auto c = static_cast<unsigned char>(ch);
-      if (c == '"' || c == '\\' || c < 0x20) {
+      if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) {
         plain = false;
         break;
       }
@@ -217,20 +220,63 @@ class JsonWriter {
       put('"');
       return;
     }
-    for (const char ch : s) {
-      const auto c = static_cast<unsigned char>(ch);
+    for (size_t i = 0; i < s.size();) {
+      const auto c = static_cast<unsigned char>(s[i]);
       if (c == '"' || c == '\\') {
         put('\\');
-        put(ch);
+        put(s[i]);
+        ++i;
       } else if (c < 0x20) {
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "\\u%04x", c);
-        append(buf);
+        escape(c);
+        ++i;
+      } else if (c < 0x80) {
+        put(s[i]);
+        ++i;
       } else {
-        put(ch);
+        const char32_t cp = decodeUtf8(s, i);
+        if (cp >= 0x10000) {
+          escape(0xD800 + ((cp - 0x10000) >> 10));
+          escape(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+          escape(cp);
+        }
       }
     }
     put('"');
+  }
+  void escape(char32_t unit) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    char* at = room(6);
+    at[0] = '\\';
+    at[1] = 'u';
+    for (int k = 0; k < 4; ++k) at[2 + k] = kHex[(unit >> (12 - 4 * k)) & 0xF];
+    len_ += 6;
+  }
+  // The code point starting at s[i] (a byte >= 0x80), advancing i past it; a malformed
+  // sequence reads as U+FFFD and consumes one byte.
+  static char32_t decodeUtf8(std::string_view s, size_t& i) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
+    if (extra == 0 || lead >= 0xF5 || i + static_cast<size_t>(extra) >= s.size()) {
+      ++i;
+      return 0xFFFD;
+    }
+    char32_t cp = lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      const auto b = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+      if ((b & 0xC0) != 0x80) {
+        ++i;
+        return 0xFFFD;
+      }
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      ++i;
+      return 0xFFFD;
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return cp;
   }
 
   std::string buf_;
