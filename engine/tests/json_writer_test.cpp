@@ -130,7 +130,11 @@ TEST(JsonWriter, StringsGoOutAsAscii) {
   } cases[] = {
       {"Liberação", R"("Libera\u00e7\u00e3o")", "Liberação"},
       {"Σ Saídas — 𝄞", R"("\u03a3 Sa\u00eddas \u2014 \ud834\udd1e")", "Σ Saídas — 𝄞"},
-      {"a\xff" "b", R"("a\ufffdb")", "a\uFFFD" "b"},
+      {"a\xff"
+       "b",
+       R"("a\ufffdb")",
+       "a\uFFFD"
+       "b"},
       {"fim\xc3", R"("fim\ufffd")", "fim\uFFFD"},
       {"\xc0\xaf", R"("\ufffd\ufffd")", "\uFFFD\uFFFD"},
       {"\xed\xa0\x80", R"("\ufffd\ufffd\ufffd")", "\uFFFD\uFFFD\uFFFD"},

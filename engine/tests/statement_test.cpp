@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "orv/engine/dispatch.h"
 #include "orv/engine/returns/credit_metrics.h"
@@ -62,6 +65,64 @@ TEST(Statement, FixturesReconcile) {
         EXPECT_NEAR(v.at("caixaOp").get<double>(),
                     v.at("noi").get<double>() + v.at("servico").get<double>(), 0.006);
       }
+    }
+  }
+}
+
+namespace {
+
+// Every number the engine computes for one scenario, before any JSON writer could turn a
+// stray NaN into null.
+json everyFigure(const json& data, const PropertyInfo& property, const MacroSnapshot* macro) {
+  const auto r = runScenario(normalizeScenario(data, property), macro);
+  const auto eq = cashFlowStatement(r, "equity");
+  json j = r;
+  j["equity"] = eq;
+  j["cri"] = cashFlowStatement(r, "cri");
+  j["returns"] = equityReturns(r, eq);
+  j["credit"] = creditMetrics(r);
+  return j;
+}
+
+// Every place in a JSON tree, with the edits to try there: numbers get zero, a negative, an
+// absurd value and null; texts an empty and an unknown choice; flags the other value; whole
+// sections and lists are cleared.
+void editsOf(const json& j, const json::json_pointer& at,
+             std::vector<std::pair<json::json_pointer, json>>& out) {
+  if (j.is_number()) {
+    for (const json& v : {json(0), json(-5), json(1234.5), json(nullptr)}) out.emplace_back(at, v);
+  } else if (j.is_string()) {
+    for (const json& v : {json(""), json("desconhecido")}) out.emplace_back(at, v);
+  } else if (j.is_boolean()) {
+    out.emplace_back(at, json(!j.get<bool>()));
+  } else if (j.is_structured()) {
+    if (!at.empty()) out.emplace_back(at, json(nullptr));
+    if (j.is_object()) {
+      for (const auto& [key, value] : j.items()) editsOf(value, at / key, out);
+    } else {
+      for (size_t i = 0; i < j.size(); ++i) editsOf(j[i], at / i, out);
+    }
+  }
+}
+
+}  // namespace
+
+// Whatever a user types into any one field, or clears, the result is made of finite numbers
+// (a division by zero must not hide as null in the answer).
+TEST(Statement, AnyFieldEditedStaysFinite) {
+  for (const char* fixture : {"bts_cri.json", "condominio_permuta.json", "retrofit.json"}) {
+    const auto f = loadFixture(fixture);
+    const auto property = readProperty(f.at("property"));
+    const auto macro = readMacro(f.at("macro"));
+    const json base = f.at("tese").at("data");
+    std::vector<std::pair<json::json_pointer, json>> edits;
+    editsOf(base, json::json_pointer(), edits);
+    for (const auto& [path, value] : edits) {
+      json data = base;
+      data[path] = value;
+      SCOPED_TRACE(std::string(fixture) + " " + path.to_string() + " = " + value.dump());
+      expectAllFinite(everyFigure(data, property, &macro));
+      if (::testing::Test::HasFailure()) return;  // one clear report, not thousands
     }
   }
 }
