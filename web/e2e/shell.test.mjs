@@ -32,6 +32,11 @@ test('the shell loads from orv-server without a console error', async () => {
     await ipca.getAttribute('title'),
     /^BCB Olinda · SGS 13522 \(12m\) · clique pra ver histórico 5 anos · subiu 0,01% vs mês anterior \(4,60%\)$/,
   );
+  // The history dialog, with its chart library, loads on the first click.
+  await ipca.dispatchEvent('click');
+  await page.locator('.history-window', { hasText: 'pontos' }).waitFor();
+  await page.keyboard.press('Escape');
+  await page.locator('.history-overlay').waitFor({ state: 'detached' });
   // Outside the desktop host there are no window buttons.
   assert.equal(await page.locator('.window-controls').count(), 0);
   // A client-side route reloads into the same page.

@@ -1,8 +1,10 @@
-import { Fragment, useCallback, useState } from 'react';
+import { Fragment, Suspense, lazy, useCallback, useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { INDICATORS, indicatorView, type IndicatorDef } from './marketIndicators';
 import { useMacroSnapshot } from './macroQuery';
-import { HistoryDialog } from './history/HistoryDialog';
+
+// The dialog carries the chart library: loaded on the first click, not with the first screen.
+const HistoryDialog = lazy(() => import('./history/HistoryDialog').then((m) => ({ default: m.HistoryDialog })));
 
 interface Props {
   onOpenHistory?: (series: IndicatorDef['historySeries']) => void;
@@ -38,7 +40,11 @@ export function MarketStrip({ onOpenHistory }: Props) {
           </Fragment>
         );
       })}
-      {history && <HistoryDialog series={history} onClose={closeHistory} />}
+      {history && (
+        <Suspense fallback={null}>
+          <HistoryDialog series={history} onClose={closeHistory} />
+        </Suspense>
+      )}
     </div>
   );
 }
