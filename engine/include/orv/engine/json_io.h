@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <concepts>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <optional>
