@@ -1,5 +1,9 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
-import type { ExpressionSpecification, GeoJSONSource, Map as MapLibreMap, StyleSpecification } from 'maplibre-gl';
+import type { GeoJSONSource, Map as MapLibreMap, MapOptions } from 'maplibre-gl';
+
+// MapLibre's own types for a style document and a data expression, taken from the API that uses them.
+type MapStyle = Exclude<NonNullable<MapOptions['style']>, string>;
+type MapExpression = Extract<NonNullable<Parameters<MapLibreMap['setFilter']>[1]>, unknown[]>;
 import 'maplibre-gl/dist/maplibre-gl.css';
 import workerUrl from 'maplibre-gl/dist/maplibre-gl-worker.mjs?url';
 import type { SavedProperty } from '../storage/platformApi';
@@ -7,7 +11,7 @@ import { baseMapData, mapSettings, unionBounds, webglAvailable } from './mapData
 
 const NO_MAP = 'O mapa não pôde ser exibido neste computador (sem suporte a WebGL). A lista continua disponível.';
 
-const PLAIN_STYLE: StyleSpecification = {
+const PLAIN_STYLE: MapStyle = {
   version: 8,
   sources: {},
   layers: [{ id: 'fundo', type: 'background', paint: { 'background-color': '#101418' } }],
@@ -115,8 +119,8 @@ export default function BaseMap(props: {
   useEffect(() => {
     const map = mapRef.current;
     if (!map || !ready) return;
-    const isSel: ExpressionSpecification = ['==', ['get', 'pid'], selectedId ?? ''];
-    const status: ExpressionSpecification | null = flags ? ['case', ['in', ['get', 'pid'], ['literal', [...flags].filter(([, v]) => v).map(([k]) => k)]], '#2EA043', '#E5484D'] : null;
+    const isSel: MapExpression = ['==', ['get', 'pid'], selectedId ?? ''];
+    const status: MapExpression | null = flags ? ['case', ['in', ['get', 'pid'], ['literal', [...flags].filter(([, v]) => v).map(([k]) => k)]], '#2EA043', '#E5484D'] : null;
     map.setPaintProperty('terreno-fill', 'fill-color', status ?? '#FFB833');
     map.setPaintProperty('terreno-fill', 'fill-opacity', ['case', isSel, 0.28, 0.1]);
     map.setPaintProperty('terreno-line', 'line-color', status ? ['case', isSel, '#FFFFFF', status] : ['case', isSel, '#FFD400', '#FFB833']);
