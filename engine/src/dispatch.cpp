@@ -68,9 +68,9 @@ std::string asciiJson(const json& value) {
 
 // include.statements: the statement views to write ("equity", "cri"); both when absent.
 StatementViews statementViewsOf(const json& request) {
-  const json& include = optionalObject(request, "include");
-  const auto it = include.is_object() ? include.find("statements") : include.end();
-  if (!include.is_object() || it == include.end() || it->is_null()) return {};
+  const json& include = optionalObject(request, "include");  // null when absent
+  const auto it = include.find("statements");                // end() on null
+  if (it == include.end() || it->is_null()) return {};
   const char* const message =
       "O campo \"include.statements\" deve ser uma lista com \"equity\" e/ou \"cri\".";
   if (!it->is_array()) throw BadRequest(message);
