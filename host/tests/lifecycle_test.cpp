@@ -306,7 +306,9 @@ TEST_F(HostLifecycle, BridgeRepliesAndWebsiteDataSurviveARestart) {
     // The page calls app_ready twice; the second finds no splash and changes nothing.
     EXPECT_TRUE(host->waitUntil(
         [](const std::string& output) {
-          return countOf(output, "orv-trace: command app_ready\norv-trace: app_ready\n") == 2;
+          // Counted apart: the page's console lines can fall between a command and its trace.
+          return countOf(output, "orv-trace: command app_ready\n") == 2 &&
+                 countOf(output, "orv-trace: app_ready\n") == 2;
         },
         10s))
         << host->output();
