@@ -1,11 +1,12 @@
 import { lazy, Suspense, useEffect, useMemo, useRef, useState } from 'react';
 import { formatArea } from '../common/format';
 import { useStore } from '../common/store';
-import { propertyStore } from '../storage/propertyStore';
-import { workspaceTabs } from '../storage/workspaceTabsStore';
+import { propertyStore } from './store/propertyStore';
+import { workspaceTabs } from './store/workspaceTabsStore';
 import { editedDate, INITIAL_SORT, matchesSearch, nextSort, sortRows, toRow, type BaseRow, type SortKey } from './baseRows';
 import { rowExport, rowExportFileName, saveJsonFile } from './exportJson';
-import { newThesis, type Json } from './record';
+import type { Json } from './record/shape';
+import { newThesis } from './record/defaults';
 import './properties.css';
 
 const BaseMap = lazy(() => import('./BaseMap'));
@@ -52,7 +53,7 @@ function openRow(id: string): void {
 }
 
 export function BaseList() {
-  const saved = useStore(workspaceTabs.store, (s) => s.savedTheses);
+  const saved = useStore(workspaceTabs.store, (s) => s.savedProperties);
   const tabs = useStore(workspaceTabs.store, (s) => s.tabs);
   const [query, setQuery] = useState('');
   const [sort, setSort] = useState(INITIAL_SORT);

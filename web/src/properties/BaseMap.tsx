@@ -6,7 +6,7 @@ type MapStyle = Exclude<NonNullable<MapOptions['style']>, string>;
 type MapExpression = Extract<NonNullable<Parameters<MapLibreMap['setFilter']>[1]>, unknown[]>;
 import 'maplibre-gl/dist/maplibre-gl.css';
 import workerUrl from 'maplibre-gl/dist/maplibre-gl-worker.mjs?url';
-import type { SavedProperty } from '../storage/platformApi';
+import type { SavedProperty } from '../platform/platformApi';
 import { baseMapData, mapSettings, unionBounds, webglAvailable } from './mapData';
 
 const NO_MAP = 'O mapa não pôde ser exibido neste computador (sem suporte a WebGL). A lista continua disponível.';

@@ -1,7 +1,8 @@
 import { round2 } from '../common/round';
-import { workspaceTabs } from '../storage/workspaceTabsStore';
+import { workspaceTabs } from './store/workspaceTabsStore';
 import { NumberField, TextField } from './fields';
-import { propertyAbl, propertyLandArea, type Comercial, type Json } from './record';
+import type { Comercial, Json } from './record/shape';
+import { propertyAbl, propertyLandArea } from './record/derived';
 
 /** Price per m² and back; the stored price is rounded to cents. */
 export function perM2(price: number | null | undefined, area: number | null): number | null {

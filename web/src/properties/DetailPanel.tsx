@@ -1,19 +1,12 @@
 import { useState } from 'react';
 import { uuidV4 } from '../common/ids';
 import { formatInt } from '../common/format';
-import { propertyView } from '../storage/propertyViewStore';
-import { workspaceTabs } from '../storage/workspaceTabsStore';
+import { propertyView } from './store/propertyViewStore';
+import { workspaceTabs } from './store/workspaceTabsStore';
 import { NumberField } from './fields';
-import {
-  builtAreaGeometryRemoved,
-  builtAreaSum,
-  chosenTipologias,
-  NEW_PROPERTY_NAME,
-  terrainRemoved,
-  TIPOLOGIAS,
-  type BuiltArea,
-  type Detalhamento,
-} from './record';
+import type { BuiltArea, Detalhamento } from './record/shape';
+import { NEW_PROPERTY_NAME, TIPOLOGIAS } from './record/defaults';
+import { builtAreaGeometryRemoved, builtAreaSum, chosenTipologias, terrainRemoved } from './record/derived';
 
 const fmt = (v: number) => formatInt(v, 0);
 const TERRAIN = 'terreno';

@@ -1,8 +1,8 @@
 import { uuidV4 } from '../common/ids';
 import { formatInt } from '../common/format';
-import { workspaceTabs } from '../storage/workspaceTabsStore';
+import { workspaceTabs } from './store/workspaceTabsStore';
 import { MonthField, NumberField, TextField } from './fields';
-import type { Detalhamento, Occupation } from './record';
+import type { Detalhamento, Occupation } from './record/shape';
 
 // The company catalogue is not part of the interface yet: the occupant's name is stored on its
 // own and `empresa_id` stays null until a catalogue exists to link it.

@@ -1,5 +1,5 @@
 import { useStore } from '../common/store';
-import { GENERAL_TAB_ID, workspaceTabs } from '../storage/workspaceTabsStore';
+import { GENERAL_TAB_ID, workspaceTabs } from './store/workspaceTabsStore';
 import { BaseList } from './BaseList';
 import { PropertyWorkspace } from './PropertyWorkspace';
 import './properties.css';

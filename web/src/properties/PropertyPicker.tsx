@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type DragEvent, type MouseEvent } from 'react';
 import { formatArea } from '../common/format';
-import type { SavedProperty } from '../storage/platformApi';
-import { detalhamentoOf, propertyAbl, propertyDisplayName, propertyLandArea, propertyMunicipality, propertyUf } from './record';
+import type { SavedProperty } from '../platform/platformApi';
+import { detalhamentoOf, propertyAbl, propertyDisplayName, propertyLandArea, propertyMunicipality, propertyUf } from './record/derived';
 import './properties.css';
 
 /** Search of the picker: display name, municipality or type (not the UF). */

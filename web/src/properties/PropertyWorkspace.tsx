@@ -1,12 +1,13 @@
 import { useStore } from '../common/store';
-import { sessionStore } from '../shell/sessionStore';
-import { propertyView, propertyViewStore } from '../storage/propertyViewStore';
-import { workspaceTabs, type WorkspaceTab } from '../storage/workspaceTabsStore';
+import { sessionStore } from '../session/store/sessionStore';
+import { propertyView, propertyViewStore } from './store/propertyViewStore';
+import { workspaceTabs, type WorkspaceTab } from './store/workspaceTabsStore';
 import { ComercialEditor } from './ComercialEditor';
 import { DetailPanel } from './DetailPanel';
 import { adminExport, saveJsonFile } from './exportJson';
 import { OcupacaoEditor } from './OcupacaoEditor';
-import { detalhamentoOf, hasTerrainGeometry, type Json } from './record';
+import type { Json } from './record/shape';
+import { detalhamentoOf, hasTerrainGeometry } from './record/derived';
 import { VIEW_TABS, OTHER_TABS, effectiveViewTab, NEEDS_GEOMETRY, type ViewTabKey } from './viewTabs';
 
 const NO_GEOMETRY_BEFORE = 'Defina o imóvel primeiro — desenhe na aba';

@@ -1,6 +1,6 @@
 // The rows of the property base list: derived per saved entry, searched and sorted.
 
-import type { SavedProperty } from '../storage/platformApi';
+import type { SavedProperty } from '../platform/platformApi';
 import {
   detalhamentoOf,
   hasTerrainGeometry,
@@ -10,7 +10,7 @@ import {
   propertyLandArea,
   propertyMunicipality,
   propertyUf,
-} from './record';
+} from './record/derived';
 
 export interface BaseRow {
   id: string;

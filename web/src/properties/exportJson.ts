@@ -2,7 +2,8 @@
 // desktop host they go through the native save dialog; elsewhere they download.
 
 import { invokeHost, isDesktopHost } from '../common/host';
-import type { SavedProperty } from '../storage/platformApi';
+import type { SavedProperty } from '../platform/platformApi';
+import type { BuiltArea, Json } from './record/shape';
 import {
   builtAreaValue,
   detalhamentoOf,
@@ -11,9 +12,7 @@ import {
   propertyDisplayName,
   propertyMunicipality,
   propertyUf,
-  type BuiltArea,
-  type Json,
-} from './record';
+} from './record/derived';
 
 const orNull = <T,>(value: T | undefined | null): T | null => value ?? null;
 

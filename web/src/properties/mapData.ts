@@ -1,8 +1,8 @@
 // GeoJSON of the base for the map: terrain and built-area polygons and points, tagged with
 // the saved entry they belong to.
 
-import type { SavedProperty } from '../storage/platformApi';
-import { detalhamentoOf, propertyDisplayName } from './record';
+import type { SavedProperty } from '../platform/platformApi';
+import { detalhamentoOf, propertyDisplayName } from './record/derived';
 
 type Position = [number, number];
 interface Feature {

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { propertyStore } from '../storage/propertyStore';
-import { workspaceTabs } from '../storage/workspaceTabsStore';
+import { propertyStore } from './store/propertyStore';
+import { workspaceTabs } from './store/workspaceTabsStore';
 import { BaseList } from './BaseList';
 import { PropertiesMode } from './PropertiesMode';
 

@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
-import { propertyDisplayName } from '../properties/record';
-import type { SavedProperty } from '../storage/platformApi';
-import type { WorkspaceTab } from '../storage/workspaceTabsStore';
+import { propertyDisplayName } from '../properties/record/derived';
+import type { SavedProperty } from '../platform/platformApi';
+import type { WorkspaceTab } from '../properties/store/workspaceTabsStore';
 
 export function tabLabel(tab: WorkspaceTab): string {
   const typed = (tab.scenario.detalhamento as { terrain_name?: unknown } | undefined)?.terrain_name;

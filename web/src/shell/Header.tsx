@@ -3,10 +3,10 @@ import { isDesktopHost } from '../common/host';
 import { useStore } from '../common/store';
 import { HEADER_TOGGLE_ORDER, modeInfo } from './modes';
 import { MarketStrip } from './MarketStrip';
-import { sessionStore } from './sessionStore';
+import { sessionStore } from '../session/store/sessionStore';
 import { shellActions, shellStore } from './shellStore';
 import { WindowControls } from './WindowControls';
-import { UserMenu } from './auth/UserMenu';
+import { UserMenu } from '../session/UserMenu';
 
 function ModeMenu() {
   const user = useStore(sessionStore, (s) => s.user);

@@ -3,7 +3,7 @@ import { useStore } from '../common/store';
 import { CRM_SUBTABS, modeInfo, type ModeKey } from './modes';
 import { PropertyTabBar, ThesisTabBar } from './PropertyTabBar';
 import { shellActions, shellStore } from './shellStore';
-import { workspaceTabs } from '../storage/workspaceTabsStore';
+import { workspaceTabs } from '../properties/store/workspaceTabsStore';
 
 function activateLine(mode: ModeKey): void {
   // Back on the Imóveis line from a thesis tab, the workspace returns to the base list.

@@ -1,7 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { propertyStore } from '../storage/propertyStore';
-import { GENERAL_TAB_ID, workspaceTabs } from '../storage/workspaceTabsStore';
+import { propertyStore } from '../properties/store/propertyStore';
+import { GENERAL_TAB_ID, workspaceTabs } from '../properties/store/workspaceTabsStore';
 import { PropertyTabBar } from './PropertyTabBar';
 
 function reset() {

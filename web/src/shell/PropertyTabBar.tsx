@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { useStore } from '../common/store';
-import { GENERAL_TAB_ID, workspaceTabs } from '../storage/workspaceTabsStore';
+import { GENERAL_TAB_ID, workspaceTabs } from '../properties/store/workspaceTabsStore';
 import { CloseTabDialog, tabLabel } from './CloseTabDialog';
 import './propertyTabs.css';
 
@@ -15,7 +15,7 @@ function saveWithAlert(id: string): void {
 export function PropertyTabBar() {
   const tabs = useStore(workspaceTabs.store, (s) => s.tabs);
   const activeTabId = useStore(workspaceTabs.store, (s) => s.activeTabId);
-  const saved = useStore(workspaceTabs.store, (s) => s.savedTheses);
+  const saved = useStore(workspaceTabs.store, (s) => s.savedProperties);
   const [closing, setClosing] = useState<string | null>(null);
   const propertyTabs = tabs.filter((t) => t.teseId === undefined);
   const closingTab = tabs.find((t) => t.id === closing);

@@ -1,20 +1,21 @@
 import { HomeTerminal } from './home/HomeTerminal';
+import { prefetchCalcQueries } from './home/homeQueries';
 import { useEffect, useState } from 'react';
 import { hasPermission } from '../common/permissions';
 import { invokeHost, isDesktopHost } from '../common/host';
 import { useStore } from '../common/store';
-import { EntryGate } from './auth/EntryGate';
+import { EntryGate } from '../session/EntryGate';
 import { Footer } from './Footer';
 import { Header } from './Header';
 import { ModeLine } from './ModeLines';
 import { effectiveActiveMode, visibleModes, type ModeKey } from './modes';
-import { sessionStore } from './sessionStore';
+import { sessionStore } from '../session/store/sessionStore';
 import { installShellEvents } from './shellEvents';
 import { shellActions, shellStore } from './shellStore';
 import { footerStatus, type WorkspaceStatus } from './statusText';
 import { PropertiesMode } from '../properties/PropertiesMode';
-import { GENERAL_TAB_ID, workspaceTabs } from '../storage/workspaceTabsStore';
-import { autosave, hydrateWorkspaceLocally } from '../storage/workspaceRuntime';
+import { GENERAL_TAB_ID, workspaceTabs } from '../properties/store/workspaceTabsStore';
+import { autosave, hydrateWorkspaceLocally } from '../properties/store/workspaceRuntime';
 import { installBeforeUnload } from './closeGuard';
 
 export const APP_VERSION = '1.1.17';
@@ -127,7 +128,7 @@ export function Shell() {
       <Header />
       {body}
       <Footer version={version} status={status} />
-      <EntryGate />
+      <EntryGate prefetch={prefetchCalcQueries} />
     </div>
   );
 }

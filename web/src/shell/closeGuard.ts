@@ -1,7 +1,7 @@
 // Closing the page or the desktop window never drops work silently.
 
 import { invokeHost } from '../common/host';
-import { saveBeforeClosing, unsavedTabs } from '../storage/workspaceRuntime';
+import { saveBeforeClosing, unsavedTabs } from '../properties/store/workspaceRuntime';
 
 export const NEW_TABS_ON_CLOSE =
   'Há imóveis novos ainda não salvos na base. Eles continuam nas abas quando o aplicativo for aberto de novo. Fechar mesmo assim?';

@@ -1,5 +1,5 @@
 import { useQuery, type QueryClient } from '@tanstack/react-query';
-import { calcApi, type HistorySeries, type MacroSnapshot } from '../storage/calcApi';
+import { calcApi, type HistorySeries, type MacroSnapshot } from '../platform/calcApi';
 import { snapshotLacksCore } from './marketIndicators';
 
 export const MACRO_QUERY_KEY = ['macro', 'current'] as const;

@@ -1,5 +1,5 @@
 import { formatPct } from '../common/format';
-import type { MacroSnapshot } from '../storage/calcApi';
+import type { MacroSnapshot } from '../platform/calcApi';
 
 type RateKey = 'ipca' | 'igpm' | 'igpdi' | 'incc' | 'inpc' | 'cdi' | 'selic' | 'tr';
 

@@ -1,12 +1,13 @@
+import { STORAGE_KEYS } from '../storageKeys';
 import { isCrmSubtab, isModeKey, type ModeKey, type ShellState } from './modes';
 
 export const SHELL_KEYS = {
-  openModes: 'orv.app.openmodes.v1',
-  legacyTopMode: 'orv.app.topmode.v2',
-  activeMode: 'orv.app.activemode.v1',
-  home: 'orv.app.home.v1',
-  internal: 'orv.app.internal.v1',
-  crmSubtab: 'orv.crm.subtab.v1',
+  openModes: STORAGE_KEYS.openModes,
+  legacyTopMode: STORAGE_KEYS.legacyTopMode,
+  activeMode: STORAGE_KEYS.activeMode,
+  home: STORAGE_KEYS.home,
+  internal: STORAGE_KEYS.internal,
+  crmSubtab: STORAGE_KEYS.crmSubtab,
 } as const;
 
 type Reader = Pick<Storage, 'getItem'>;

@@ -1,5 +1,5 @@
 import { HOST_THEME_EVENT, invokeHost, isDesktopHost } from '../common/host';
-import { fetchAssetBytes } from '../storage/assets';
+import { fetchAssetBytes } from '../platform/assets';
 
 async function setIconFor(theme: unknown): Promise<void> {
   const path = theme === 'dark' ? '/logonewbranca.png' : '/logonewpreta.png';

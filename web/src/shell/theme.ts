@@ -1,5 +1,7 @@
+import { STORAGE_KEYS } from '../storageKeys';
+
 export type Theme = 'light' | 'dark';
-export const THEME_KEY = 'orv-theme';
+export const THEME_KEY = STORAGE_KEYS.theme;
 
 /** The theme as the page shows it: the root attribute, else storage, else light. */
 export function currentTheme(): Theme {

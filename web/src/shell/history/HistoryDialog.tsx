@@ -12,7 +12,7 @@ import {
   YAxis,
 } from 'recharts';
 import { formatPct } from '../../common/format';
-import type { HistorySeries, MacroHistory } from '../../storage/calcApi';
+import type { HistorySeries, MacroHistory } from '../../platform/calcApi';
 import { macroHistoryQueryOptions } from '../macroQuery';
 import { INDICATORS } from '../marketIndicators';
 import './history.css';

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { NewsFeed } from '../../storage/calcApi';
+import type { NewsFeed } from '../../platform/calcApi';
 import { HomeTerminal } from './HomeTerminal';
 
 function serve(news: NewsFeed, quotes: unknown[] = []) {

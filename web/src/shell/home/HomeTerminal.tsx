@@ -1,7 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { useStore } from '../../common/store';
-import type { NewsItem } from '../../storage/calcApi';
+import type { NewsItem } from '../../platform/calcApi';
 import { shellStore } from '../shellStore';
 import { MARKET_REFETCH_MS, NEWS_REFETCH_MS, marketQueryOptions, newsQueryOptions } from './homeQueries';
 import { openArticle, openInBrowser } from './openArticle';

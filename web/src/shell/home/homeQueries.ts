@@ -1,5 +1,5 @@
 import type { QueryClient } from '@tanstack/react-query';
-import { calcApi } from '../../storage/calcApi';
+import { calcApi } from '../../platform/calcApi';
 import { macroQueryOptions } from '../macroQuery';
 
 export function newsQueryOptions() {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { MarketQuote, NewsItem } from '../../storage/calcApi';
+import type { MarketQuote, NewsItem } from '../../platform/calcApi';
 import { categoryChips, featuredStory, orderByCategory, relativeTime, toTick } from './terminal';
 
 const quote = (q: Partial<MarketQuote>): MarketQuote => ({

@@ -1,7 +1,7 @@
 // The Home terminal's rules, apart from its view: categories, ticker entries, relative
 // times, the featured story and the order of the cards.
 import { formatInt } from '../../common/format';
-import type { MarketQuote, NewsItem } from '../../storage/calcApi';
+import type { MarketQuote, NewsItem } from '../../platform/calcApi';
 
 export interface Editoria {
   key: string;

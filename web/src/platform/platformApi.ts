@@ -1,0 +1,321 @@
+// The one client of the platform backend. It holds the session tokens, adds the bearer
+// token to authenticated calls, renews an expired access token once per call (the refresh
+// token rotates on every renewal) and turns every failed answer into an ApiError.
+// Network failures and time-outs are not ApiErrors: they propagate as the transport's error.
+
+import { platformBaseUrl } from '../common/serviceUrls';
+import type { PermissionKey } from '../common/permissions';
+
+export const ACCESS_TOKEN_KEY = 'orv.central.access.v1';
+export const REFRESH_TOKEN_KEY = 'orv.central.refresh.v1';
+const REQUEST_TIMEOUT_MS = 20_000;
+
+export class ApiError extends Error {
+  constructor(
+    readonly status: number,
+    readonly body: string,
+  ) {
+    super(`${status}: ${body}`);
+    this.name = 'ApiError';
+  }
+}
+
+export function isApiError(error: unknown): error is ApiError {
+  return error instanceof ApiError;
+}
+
+export interface PlatformUser {
+  id: string;
+  nome: string;
+  email: string;
+  role: 'admin' | 'membro';
+  ativo: boolean;
+  temSenha: boolean;
+  senhaTemporaria: boolean;
+  resetSolicitado: boolean;
+  resetLiberado: boolean;
+  criadoEm: string;
+  ultimoAcessoEm: string | null;
+  cor: string;
+  empresa?: string;
+  cargo?: string;
+  telefone?: string;
+  pendente?: boolean;
+  permissoes?: Partial<Record<PermissionKey, boolean>>;
+}
+
+export interface SavedProperty {
+  id: string;
+  name: string;
+  scenario: Record<string, unknown>;
+  createdAt: string;
+  updatedAt: string;
+}
+
+export interface SyncState {
+  theses?: Record<string, string>;
+  kv?: Record<string, string>;
+}
+
+export interface NewUserFields {
+  nome: string;
+  email: string;
+  role: 'admin' | 'membro';
+  empresa: string;
+  cargo: string;
+  telefone: string;
+}
+
+export interface RegistrationFields {
+  nome: string;
+  email: string;
+  empresa: string;
+  cargo: string;
+  telefone: string;
+}
+
+export type UserPatch = Partial<
+  Pick<PlatformUser, 'ativo' | 'role' | 'permissoes' | 'nome' | 'email' | 'empresa' | 'cargo' | 'telefone'>
+>;
+
+interface SessionAnswer {
+  accessToken: string;
+  refreshToken: string;
+  user: PlatformUser;
+}
+
+type TokenStorage = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
+
+export interface PlatformApiOptions {
+  base: string;
+  fetch?: typeof fetch;
+  /** Where the tokens survive a reload; null keeps them in memory only. */
+  storage?: TokenStorage | null;
+  timeoutMs?: number;
+}
+
+interface Exchange<T> {
+  status: number;
+  ok: boolean;
+  value: T;
+}
+
+function browserStorage(): TokenStorage | null {
+  try {
+    return globalThis.localStorage ?? null;
+  } catch {
+    return null;
+  }
+}
+
+function readToken(storage: TokenStorage | null, key: string): string | null {
+  try {
+    return storage?.getItem(key) || null;
+  } catch {
+    return null;
+  }
+}
+
+const enc = encodeURIComponent;
+
+export function createPlatformApi(options: PlatformApiOptions) {
+  const base = options.base;
+  const fetchImpl = options.fetch ?? ((input, init) => globalThis.fetch(input, init));
+  const storage = options.storage === undefined ? browserStorage() : options.storage;
+  const timeoutMs = options.timeoutMs ?? REQUEST_TIMEOUT_MS;
+
+  let accessToken = readToken(storage, ACCESS_TOKEN_KEY);
+  let refreshToken = readToken(storage, REFRESH_TOKEN_KEY);
+
+  function storeTokens(access: string, refresh: string): void {
+    accessToken = access;
+    refreshToken = refresh;
+    try {
+      storage?.setItem(ACCESS_TOKEN_KEY, access);
+      storage?.setItem(REFRESH_TOKEN_KEY, refresh);
+    } catch {
+      // The in-memory copies still serve this page.
+    }
+  }
+
+  function clearTokens(): void {
+    accessToken = null;
+    refreshToken = null;
+    try {
+      storage?.removeItem(ACCESS_TOKEN_KEY);
+      storage?.removeItem(REFRESH_TOKEN_KEY);
+    } catch {
+      // Nothing else to do.
+    }
+  }
+
+  // One round trip; the time-out also covers reading the body.
+  async function attempt<T>(
+    path: string,
+    init: RequestInit,
+    auth: boolean,
+    read: (res: Response) => Promise<T>,
+  ): Promise<Exchange<T>> {
+    const headers = new Headers(init.headers);
+    if (init.body != null && !headers.has('Content-Type')) headers.set('Content-Type', 'application/json');
+    if (auth && accessToken) headers.set('Authorization', `Bearer ${accessToken}`);
+    const controller = new AbortController();
+    const timer = setTimeout(() => controller.abort(), timeoutMs);
+    try {
+      const res = await fetchImpl(base + path, { ...init, headers, signal: controller.signal });
+      return { status: res.status, ok: res.ok, value: await read(res) };
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+
+  async function renew(): Promise<boolean> {
+    const out = await attempt(
+      '/auth/refresh',
+      { method: 'POST', body: JSON.stringify({ refreshToken }) },
+      false,
+      readText,
+    );
+    if (!out.ok) {
+      clearTokens();
+      return false;
+    }
+    const answer = JSON.parse(out.value) as SessionAnswer;
+    storeTokens(answer.accessToken, answer.refreshToken);
+    return true;
+  }
+
+  async function exchange<T>(
+    path: string,
+    init: RequestInit,
+    auth: boolean,
+    read: (res: Response) => Promise<T>,
+  ): Promise<Exchange<T>> {
+    const first = await attempt(path, init, auth, read);
+    if (!auth || first.status !== 401 || !refreshToken) return first;
+    if (!(await renew())) return first;
+    return attempt(path, init, auth, read);
+  }
+
+  async function json<T>(path: string, init: RequestInit = {}, auth = true): Promise<T> {
+    const out = await exchange(path, init, auth, readText);
+    if (!out.ok) throw new ApiError(out.status, out.value);
+    if (out.status === 204 || out.value === '') return undefined as T;
+    return JSON.parse(out.value) as T;
+  }
+
+  const body = (value: unknown): RequestInit['body'] => JSON.stringify(value);
+
+  async function openSession(path: string, payload: unknown): Promise<PlatformUser> {
+    const answer = await json<SessionAnswer>(path, { method: 'POST', body: body(payload) }, false);
+    storeTokens(answer.accessToken, answer.refreshToken);
+    return answer.user;
+  }
+
+  return {
+    base,
+    hasSession: () => refreshToken !== null,
+
+    login: (email: string, senha: string) => openSession('/auth/login', { email, senha }),
+
+    async bootstrapSession(): Promise<PlatformUser> {
+      if (!refreshToken) throw new ApiError(401, 'sem sessão');
+      try {
+        return await openSession('/auth/refresh', { refreshToken });
+      } catch (error) {
+        if (isApiError(error)) clearTokens();
+        throw error;
+      }
+    },
+
+    logout: clearTokens,
+
+    register: (fields: RegistrationFields) =>
+      json<unknown>('/auth/register', { method: 'POST', body: body(fields) }, false).then(() => undefined),
+
+    changePassword: (novaSenha: string, senhaAtual?: string) =>
+      json<PlatformUser>('/auth/change-password', {
+        method: 'POST',
+        body: body(senhaAtual === undefined ? { novaSenha } : { novaSenha, senhaAtual }),
+      }),
+
+    requestReset: (email: string) =>
+      json<unknown>('/auth/request-reset', { method: 'POST', body: body({ email }) }, false).then(
+        () => undefined,
+      ),
+
+    listUsers: () => json<PlatformUser[]>('/auth/users'),
+
+    createUser: (fields: NewUserFields) =>
+      json<PlatformUser>('/auth/users', { method: 'POST', body: body(fields) }),
+
+    updateUser: (id: string, patch: UserPatch) =>
+      json<PlatformUser>(`/auth/users/${id}`, { method: 'PATCH', body: body(patch) }),
+
+    deleteUser: (id: string) =>
+      json<void>(`/auth/users/${id}`, { method: 'DELETE' }),
+
+    setTempPassword: (id: string, senha: string, enviarEmail = false) =>
+      json<PlatformUser>(`/auth/users/${id}/temp-password`, {
+        method: 'POST',
+        body: body({ senha, enviarEmail }),
+      }),
+
+    async getKv<T = unknown>(key: string): Promise<T | null> {
+      const answer = await json<{ value?: T | null } | undefined>(`/kv/${enc(key)}`);
+      return answer?.value ?? null;
+    },
+
+    putKv: (key: string, value: unknown) =>
+      json<void>(`/kv/${enc(key)}`, { method: 'PUT', body: body(value) }),
+
+    listProperties: <T = SavedProperty>() => json<T[]>('/theses'),
+
+    getProperty: <T = SavedProperty>(id: string) => json<T>(`/theses/${enc(id)}`),
+
+    putProperty: (record: { id: string }) =>
+      json<void>(`/theses/${enc(record.id)}`, { method: 'PUT', body: body(record) }),
+
+    deleteProperty: (id: string) => json<void>(`/theses/${enc(id)}`, { method: 'DELETE' }),
+
+    getSyncState: () => json<SyncState>('/sync/state'),
+
+    async putBlob(scope: string, kind: string, name: string, bytes: BodyInit, contentType: string) {
+      const out = await exchange(
+        blobPath(scope, kind, name),
+        { method: 'PUT', body: bytes, headers: { 'Content-Type': contentType } },
+        true,
+        readText,
+      );
+      if (!out.ok) throw new ApiError(out.status, out.value);
+    },
+
+    /** The stored bytes, or null when the platform has none. */
+    async getBlob(scope: string, kind: string, name: string): Promise<Uint8Array | null> {
+      const out = await exchange(blobPath(scope, kind, name), { method: 'GET' }, true, async (res) =>
+        res.ok ? new Uint8Array(await res.arrayBuffer()) : null,
+      );
+      if (out.status === 404) return null;
+      if (!out.ok || !out.value) throw new ApiError(out.status, '');
+      return out.value;
+    },
+
+    async deleteBlob(scope: string, kind: string, name: string): Promise<void> {
+      await exchange(blobPath(scope, kind, name), { method: 'DELETE' }, true, async () => undefined);
+    },
+  };
+}
+
+function blobPath(scope: string, kind: string, name: string): string {
+  return `/blobs/${enc(scope)}/${kind}/${enc(name)}`;
+}
+
+// Error bodies are best-effort; a 2xx body that cannot be read is a transport failure.
+async function readText(res: Response): Promise<string> {
+  if (res.ok) return res.text();
+  return res.text().catch(() => '');
+}
+
+export type PlatformApi = ReturnType<typeof createPlatformApi>;
+
+export const platformApi: PlatformApi = createPlatformApi({ base: platformBaseUrl() });

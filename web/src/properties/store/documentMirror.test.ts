@@ -1,0 +1,152 @@
+import { IDBFactory } from 'fake-indexeddb';
+import { describe, expect, it, vi } from 'vitest';
+import { createPropertyListMirror, createTabsMirror } from './documentMirror';
+import { stripHeavyCaches } from './heavyCaches';
+import { createLocalDb } from '../../platform/kv/localDb';
+import { QUOTA_MESSAGE } from '../../platform/kv/storageErrors';
+
+function memoryStorage(initial: Record<string, string> = {}, refuse?: () => unknown) {
+  const data = new Map(Object.entries(initial));
+  return {
+    data,
+    getItem: (k: string) => data.get(k) ?? null,
+    setItem: (k: string, v: string) => {
+      if (refuse) throw refuse();
+      data.set(k, v);
+    },
+    removeItem: (k: string) => void data.delete(k),
+  };
+}
+
+const quotaByName = () => Object.assign(new Error('full'), { name: 'QuotaExceededError' });
+
+const heavyRecord = {
+  id: 'p1',
+  detalhamento: { cache: { analise: { ok: 1 }, topografia: { grid: [1, 2, 3] }, acessos: [9] } },
+};
+const entry = (id: string, scenario: unknown = heavyRecord) => ({ id, name: id, scenario });
+
+describe('stripHeavyCaches', () => {
+  it('drops only the heavy analysis caches, leaving the original untouched', () => {
+    const light = stripHeavyCaches(heavyRecord);
+    expect(light.detalhamento.cache).toEqual({ analise: { ok: 1 } });
+    expect(Object.keys(heavyRecord.detalhamento.cache)).toEqual(['analise', 'topografia', 'acessos']);
+  });
+
+  it.each([
+    { detalhamento: { cache: { analise: 1, projetos: [] } } },
+    { detalhamento: {} },
+    { nome: 'sem detalhamento' },
+    null,
+  ])('returns a record without heavy caches itself: %j', (record) => {
+    expect(stripHeavyCaches(record)).toBe(record);
+  });
+});
+
+describe('writing the property list to local storage', () => {
+  it.each([
+    [quotaByName(), QUOTA_MESSAGE],
+    [Object.assign(new Error('x'), { name: 'NS_ERROR_DOM_QUOTA_REACHED' }), QUOTA_MESSAGE],
+    [Object.assign(new Error('legacy'), { code: 22 }), QUOTA_MESSAGE],
+    [new Error('disco em pane'), 'Falha ao salvar no armazenamento local: disco em pane'],
+  ])('classifies %o', (thrown, message) => {
+    const mirror = createPropertyListMirror({ storage: memoryStorage({}, () => thrown) });
+    expect(() => mirror.writeLocalProperties([entry('a')])).toThrow(message);
+  });
+
+  it('stores light copies only', () => {
+    const storage = memoryStorage();
+    createPropertyListMirror({ storage }).writeLocalProperties([entry('a')]);
+    const stored = JSON.parse(storage.data.get('orv.equity.theses.v1') ?? '[]') as { scenario: typeof heavyRecord }[];
+    expect(stored[0]?.scenario.detalhamento.cache).toEqual({ analise: { ok: 1 } });
+  });
+});
+
+describe('the local database and its fallback', () => {
+  it('keeps full records in the database and reads them back in a new page', async () => {
+    const idb = new IDBFactory();
+    const storage = memoryStorage();
+    const first = createPropertyListMirror({ db: createLocalDb(() => idb), storage });
+    first.persist([entry('a')]);
+    await vi.waitFor(async () => {
+      const next = createPropertyListMirror({ db: createLocalDb(() => idb), storage: memoryStorage() });
+      expect(await next.hydrateLocal()).toEqual([entry('a')]);
+    });
+    expect(storage.data.get('orv.equity.theses.v1')).not.toContain('topografia');
+    expect(first.usingFallback()).toBe(false);
+  });
+
+  it('moves a list kept only in local storage into the database', async () => {
+    const idb = new IDBFactory();
+    const legacy = JSON.stringify([entry('velho', { id: 'velho' })]);
+    const mirror = createPropertyListMirror({
+      db: createLocalDb(() => idb),
+      storage: memoryStorage({ 'orv.equity.theses.v1': legacy }),
+    });
+    expect(await mirror.hydrateLocal()).toEqual([entry('velho', { id: 'velho' })]);
+    await vi.waitFor(async () => expect(await createLocalDb(() => idb).kvRead('theses')).toEqual(JSON.parse(legacy)));
+  });
+
+  it('reports the quota message when the database is missing and local storage is full', async () => {
+    const onStorageError = vi.fn();
+    const mirror = createPropertyListMirror({
+      db: createLocalDb(() => undefined),
+      storage: memoryStorage({}, quotaByName),
+      onStorageError,
+    });
+    expect(await mirror.hydrateLocal()).toEqual([]);
+    expect(mirror.usingFallback()).toBe(true);
+    mirror.persist([entry('a')]);
+    expect(onStorageError).toHaveBeenCalledWith(new Error(QUOTA_MESSAGE));
+  });
+
+  it('switches to local storage for good after the database fails a write', async () => {
+    const storage = memoryStorage();
+    const db = { available: () => true, kvRead: vi.fn(), kvWrite: vi.fn().mockRejectedValue(new Error('x')) };
+    const onStorageError = vi.fn();
+    const mirror = createPropertyListMirror({ db, storage, onStorageError });
+    mirror.persist([entry('a')]);
+    await vi.waitFor(() => expect(mirror.usingFallback()).toBe(true));
+    mirror.persist([entry('a'), entry('b')]);
+    expect(db.kvWrite).toHaveBeenCalledTimes(1);
+    expect(JSON.parse(storage.data.get('orv.equity.theses.v1') ?? '[]')).toHaveLength(2);
+    expect(onStorageError).not.toHaveBeenCalled();
+  });
+
+  it('a failed open fails every call once and for all, and the documents fall back', async () => {
+    let opens = 0;
+    const failing = {
+      open: () => {
+        opens += 1;
+        const request = {} as IDBOpenDBRequest & { onerror: (() => void) | null };
+        Object.defineProperty(request, 'error', { value: null });
+        setTimeout(() => request.onerror?.(), 0);
+        return request;
+      },
+    } as unknown as IDBFactory;
+    const db = createLocalDb(() => failing);
+    await expect(db.kvRead('theses')).rejects.toThrow('Falha ao abrir IndexedDB (orv-kv)');
+    await expect(db.kvWrite('session', {})).rejects.toThrow('Falha ao abrir IndexedDB (orv-kv)');
+    expect(opens).toBe(1);
+
+    const tabs = createTabsMirror({ db, storage: memoryStorage({ 'orv.equity.session.v1': '{"tabs":"x"}' }) });
+    expect(await tabs.hydrateLocal()).toBeNull();
+    expect(tabs.usingFallback()).toBe(true);
+  });
+
+  it('tries the stripped tabs when the full ones do not fit, then gives up silently', async () => {
+    const writes: string[] = [];
+    const storage = {
+      getItem: () => null,
+      setItem: (_k: string, v: string) => {
+        writes.push(v);
+        if (v.includes('topografia')) throw quotaByName();
+      },
+    };
+    const tabs = createTabsMirror({ db: createLocalDb(() => undefined), storage });
+    await tabs.hydrateLocal();
+    tabs.persist({ tabs: [entry('t1')], activeTabId: 't1' });
+    expect(writes).toHaveLength(2);
+    expect(JSON.parse(writes[1] ?? '{}')).toMatchObject({ activeTabId: 't1', tabs: [{ id: 't1' }] });
+  });
+});

@@ -1,0 +1,301 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { createAutosaveWatcher } from './autosave';
+import { createPropertyStore, PENDING_PUSHES_KEY, type SavedProperty } from './propertyStore';
+import { createWorkspaceTabsStore, GENERAL_TAB_ID, setAtPath, type WorkspaceTab } from './workspaceTabsStore';
+
+function memoryStorage(initial: Record<string, string> = {}) {
+  const data = new Map(Object.entries(initial));
+  return { data, getItem: (k: string) => data.get(k) ?? null, setItem: (k: string, v: string) => void data.set(k, v) };
+}
+
+function fakeApi(remote: SavedProperty[] = []) {
+  const server = new Map(remote.map((r) => [r.id, r]));
+  let down = false;
+  return {
+    server,
+    setDown: (value: boolean) => void (down = value),
+    listProperties: vi.fn(async (): Promise<SavedProperty[]> => {
+      if (down) throw new Error('offline');
+      return [...server.values()];
+    }),
+    putProperty: vi.fn(async (record: SavedProperty) => {
+      if (down) throw new Error('offline');
+      server.set(record.id, record);
+    }),
+    deleteProperty: vi.fn(async (id: string) => void server.delete(id)),
+  };
+}
+
+function fakeListMirror(initial: SavedProperty[] | null = []) {
+  return {
+    persisted: [] as SavedProperty[][],
+    persist(list: readonly SavedProperty[]) {
+      this.persisted.push([...list]);
+    },
+    hydrateLocal: async () => initial,
+    markHydrated: () => undefined,
+  };
+}
+
+function setup(opts: { remote?: SavedProperty[]; local?: SavedProperty[]; storage?: ReturnType<typeof memoryStorage> } = {}) {
+  const api = fakeApi(opts.remote);
+  const storage = opts.storage ?? memoryStorage();
+  let clock = Date.parse('2026-05-01T10:00:00Z');
+  const properties = createPropertyStore({
+    api,
+    mirror: fakeListMirror(opts.local ?? []),
+    storage,
+    now: () => new Date(clock),
+  });
+  const tabsPersisted: { tabs: WorkspaceTab[]; activeTabId: string | null }[] = [];
+  const workspace = createWorkspaceTabsStore({
+    properties,
+    mirror: { persist: (doc) => void tabsPersisted.push(doc), hydrateLocal: async () => null },
+  });
+  return { api, storage, properties, workspace, tabsPersisted, tick: (ms = 1000) => (clock += ms) };
+}
+
+const saved = (id: string, updatedAt: string, extra: Partial<SavedProperty> = {}): SavedProperty => ({
+  id,
+  name: id,
+  scenario: { id: `rec-${id}`, name: id },
+  createdAt: updatedAt,
+  updatedAt,
+  ...extra,
+});
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+describe('dotted path updates', () => {
+  it.each([
+    ['top-level field', {}, 'name', 'X', { name: 'X' }],
+    ['creates a list for a numeric segment', { detalhamento: {} }, 'detalhamento.built_areas.0.nome', 'G', { detalhamento: { built_areas: [{ nome: 'G' }] } }],
+    ['replaces null containers', { detalhamento: null }, 'detalhamento.cache.analise', null, { detalhamento: { cache: { analise: null } } }],
+    ['indexes an existing list', { a: [{ x: 1 }, { x: 2 }] }, 'a.1.x', 3, { a: [{ x: 1 }, { x: 3 }] }],
+  ])('%s', (_label, root, path, value, expected) => {
+    const before = structuredClone(root);
+    expect(setAtPath(root, path, value)).toEqual(expected);
+    expect(root).toEqual(before);
+  });
+
+  it('shares untouched branches', () => {
+    const root = { asset: { a: 1 }, detalhamento: { x: 1 } };
+    const next = setAtPath(root, 'detalhamento.x', 2);
+    expect(next.asset).toBe(root.asset);
+  });
+});
+
+describe('property store', () => {
+  it('lists newest first with a stable order on equal updatedAt', async () => {
+    const { properties } = setup({ local: [saved('a', '2026-01-01'), saved('b', '2026-02-01'), saved('c', '2026-01-01')] });
+    await properties.hydrate();
+    expect(properties.list().map((p) => p.id)).toEqual(['b', 'a', 'c']);
+  });
+
+  it('pushes 2.5 s after the last save and keeps failed pushes pending', async () => {
+    const { properties, api } = setup();
+    const first = properties.save('A', { id: 'r1' });
+    vi.advanceTimersByTime(2000);
+    properties.save('A2', { id: 'r1' }, first.id);
+    vi.advanceTimersByTime(2000);
+    expect(api.putProperty).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(600);
+    expect(api.putProperty).toHaveBeenCalledTimes(1);
+    expect(api.server.get(first.id)?.name).toBe('A2');
+
+    api.setDown(true);
+    properties.save('A3', { id: 'r1' }, first.id);
+    await vi.advanceTimersByTimeAsync(2600);
+    expect(properties.pendingPushIds()).toEqual([first.id]);
+    api.setDown(false);
+    const other = properties.save('B', { id: 'r2' });
+    await vi.advanceTimersByTimeAsync(2600);
+    expect(api.server.get(first.id)?.name).toBe('A3');
+    expect(api.server.has(other.id)).toBe(true);
+    expect(properties.pendingPushIds()).toEqual([]);
+  });
+
+  it('save keeps createdAt, and an unknown id creates a new record', () => {
+    const { properties, tick } = setup();
+    const a = properties.save('A', { id: 'r' });
+    tick();
+    const again = properties.save('A!', { id: 'r' }, a.id);
+    expect(again).toMatchObject({ id: a.id, createdAt: a.createdAt });
+    expect(again.updatedAt > a.updatedAt).toBe(true);
+    const fresh = properties.save('Z', { id: 'z' }, 'gone');
+    expect(fresh.id).not.toBe('gone');
+  });
+
+  it('hydration from the platform keeps pending and newer local records and pushes them', async () => {
+    // A page closed before its push: the pending id survives beside the local list.
+    const storage = memoryStorage({ [PENDING_PUSHES_KEY]: JSON.stringify(['mine']) });
+    const { properties, api } = setup({
+      storage,
+      remote: [saved('mine', '2026-01-01', { name: 'old' }), saved('both', '2026-03-01', { name: 'server' }), saved('theirs', '2026-01-01')],
+      local: [
+        saved('mine', '2026-01-02', { name: 'edited' }),
+        saved('both', '2026-02-01', { name: 'stale' }),
+        saved('newer', '2026-01-01'),
+        saved('gone', '2026-01-01'),
+      ],
+    });
+    await properties.hydrate();
+    // "newer" never reached the platform and is not pending: it was deleted there.
+    expect(await properties.hydrateFromServer()).toBe(true);
+    const byId = Object.fromEntries(properties.list().map((p) => [p.id, p.name]));
+    expect(byId).toEqual({ mine: 'edited', both: 'server', theirs: 'theirs' });
+    await vi.advanceTimersByTimeAsync(2600);
+    expect(api.server.get('mine')?.name).toBe('edited');
+    expect(JSON.parse(storage.data.get(PENDING_PUSHES_KEY) ?? '')).toEqual([]);
+  });
+
+  it('hydration keeps a local copy saved after the platform copy', async () => {
+    const { properties, api } = setup({
+      remote: [saved('p', '2026-01-01', { name: 'server' })],
+      local: [saved('p', '2026-04-01', { name: 'local' })],
+    });
+    await properties.hydrate();
+    await properties.hydrateFromServer();
+    expect(properties.get('p')?.name).toBe('local');
+    await vi.advanceTimersByTimeAsync(2600);
+    expect(api.server.get('p')?.name).toBe('local');
+  });
+
+  it('an unreachable platform leaves the local list alone', async () => {
+    const { properties, api } = setup({ local: [saved('a', '2026-01-01')] });
+    api.setDown(true);
+    await properties.hydrate();
+    expect(await properties.hydrateFromServer()).toBe(false);
+    expect(properties.list()).toHaveLength(1);
+  });
+});
+
+describe('workspace tabs', () => {
+  async function withSaved(...ids: string[]) {
+    const ctx = setup({ local: ids.map((id) => saved(id, '2026-01-01')) });
+    await ctx.properties.hydrate();
+    ctx.workspace.bootstrap(null);
+    return ctx;
+  }
+  const state = (ctx: { workspace: { store: { getState(): { tabs: WorkspaceTab[]; activeTabId: string } } } }) =>
+    ctx.workspace.store.getState();
+
+  it('opening an open property or thesis activates the existing tab', async () => {
+    const ctx = await withSaved('a', 'b');
+    ctx.workspace.openSaved('a');
+    const first = state(ctx).activeTabId;
+    ctx.workspace.openSaved('b');
+    ctx.workspace.openSaved('a');
+    expect(state(ctx).tabs).toHaveLength(2);
+    expect(state(ctx).activeTabId).toBe(first);
+    ctx.workspace.openTese('t1');
+    const tese = state(ctx).activeTabId;
+    ctx.workspace.switchTab(first);
+    ctx.workspace.openTese('t1');
+    expect(state(ctx).activeTabId).toBe(tese);
+    expect(state(ctx).tabs).toHaveLength(3);
+    ctx.workspace.openSaved('nope');
+    expect(state(ctx).activeTabId).toBe(tese);
+  });
+
+  it.each([
+    ['first of three while active', 3, 0, 1],
+    ['middle while active', 3, 1, 0],
+    ['the only tab', 1, 0, -1],
+  ])('closing %s', async (_label, count, closeAt, expectAt) => {
+    const ctx = await withSaved('a', 'b', 'c');
+    ['a', 'b', 'c'].slice(0, count).forEach((id) => ctx.workspace.openSaved(id));
+    const ids = state(ctx).tabs.map((t) => t.id);
+    ctx.workspace.switchTab(ids[closeAt] as string);
+    ctx.workspace.closeTab(ids[closeAt] as string);
+    expect(state(ctx).activeTabId).toBe(expectAt < 0 ? GENERAL_TAB_ID : ids[expectAt]);
+  });
+
+  it('a thesis tab shares the working copy and saves under the property name', async () => {
+    const ctx = await withSaved('a');
+    ctx.workspace.openSaved('a');
+    ctx.workspace.updateActiveField('detalhamento.terrain_name', 'Lote A');
+    ctx.workspace.openTese('t1');
+    const [prop, tese] = state(ctx).tabs;
+    expect(tese?.name).toBe('Lote A');
+    expect(tese?.scenario).toBe(prop?.scenario);
+    ctx.workspace.updateActiveField('detalhamento.teses', [{ id: 't1' }]);
+    const [prop2, tese2] = state(ctx).tabs;
+    expect(prop2?.scenario).toBe(tese2?.scenario);
+    ctx.workspace.saveActive();
+    expect(ctx.properties.get('a')?.name).toBe('a');
+    expect(ctx.properties.list()).toHaveLength(1);
+    // The property tab keeps its own dirty flag.
+    expect(state(ctx).tabs.map((t) => t.isDirty)).toEqual([true, false]);
+  });
+
+  it('saving a tab whose property was deleted creates a new entry that the tab follows', async () => {
+    const ctx = await withSaved('a');
+    ctx.workspace.openSaved('a');
+    ctx.workspace.updateActiveField('name', 'changed');
+    ctx.properties.remove('a');
+    const record = ctx.workspace.saveActive();
+    expect(record?.id).not.toBe('a');
+    expect(state(ctx).tabs[0]?.savedId).toBe(record?.id);
+    expect(ctx.properties.list().map((p) => p.id)).toEqual([record?.id]);
+  });
+
+  it('restores tabs through the migration and falls back to the general tab', () => {
+    const ctx = setup();
+    const tab = (id: string): WorkspaceTab => ({
+      id,
+      savedId: null,
+      name: id,
+      scenario: { id: 'r', settings: { deal_start_date: 'x' } },
+      isDirty: true,
+    });
+    ctx.workspace.bootstrap({ tabs: [tab('t1'), tab('t2')], activeTabId: 'missing' });
+    expect(state(ctx).activeTabId).toBe(GENERAL_TAB_ID);
+    expect(state(ctx).tabs[0]?.scenario).toEqual({ id: 'r', settings: {} });
+    ctx.workspace.bootstrap({ tabs: [tab('t1')], activeTabId: 't1' });
+    expect(state(ctx).activeTabId).toBe('t1');
+  });
+
+  it('persists the tabs 400 ms after the last change', async () => {
+    const ctx = await withSaved('a');
+    ctx.workspace.openSaved('a');
+    vi.advanceTimersByTime(300);
+    ctx.workspace.updateActiveField('name', 'x');
+    vi.advanceTimersByTime(300);
+    expect(ctx.tabsPersisted).toHaveLength(0);
+    vi.advanceTimersByTime(150);
+    expect(ctx.tabsPersisted).toHaveLength(1);
+    expect(ctx.tabsPersisted[0]?.tabs[0]?.scenario.name).toBe('x');
+  });
+
+  it('setImovelTeses stores at once and marks the open tabs dirty', async () => {
+    const ctx = await withSaved('a', 'b');
+    ctx.workspace.openSaved('a');
+    ctx.workspace.setImovelTeses('a', [{ id: 't', name: 'Tese 1' }]);
+    ctx.workspace.setImovelTeses('b', [{ id: 'u', name: 'Tese 1' }]);
+    expect(state(ctx).tabs[0]?.isDirty).toBe(true);
+    expect((ctx.properties.get('a')?.scenario.detalhamento as { teses: unknown[] }).teses).toHaveLength(1);
+    expect((ctx.properties.get('b')?.scenario.detalhamento as { teses: unknown[] }).teses).toHaveLength(1);
+  });
+
+  it('autosave saves a saved dirty tab 1 s after the last change, never a new tab', async () => {
+    const ctx = await withSaved('a');
+    const watcher = createAutosaveWatcher(ctx.workspace);
+    ctx.workspace.openBlank();
+    expect(watcher.state.getState().status).toBe('unsaved');
+    vi.advanceTimersByTime(5000);
+    expect(ctx.properties.list()).toHaveLength(1);
+    ctx.workspace.openSaved('a');
+    expect(watcher.state.getState().status).toBe('idle');
+    ctx.workspace.updateActiveField('name', 'x1');
+    vi.advanceTimersByTime(800);
+    ctx.workspace.updateActiveField('name', 'x2');
+    vi.advanceTimersByTime(800);
+    expect(watcher.state.getState().status).toBe('pending');
+    vi.advanceTimersByTime(300);
+    expect(watcher.state.getState().status).toBe('saved');
+    expect(ctx.properties.get('a')?.scenario.name).toBe('x2');
+    watcher.stop();
+  });
+});

@@ -1,0 +1,28 @@
+import { createStore } from '../../common/store';
+import type { TeamUser } from '../teamUser';
+
+export type SessionUser = TeamUser;
+
+export interface SessionState {
+  users: TeamUser[];
+  currentUserId: string | null;
+  /** The current user's entry of `users`, kept alongside for the views that only need it. */
+  user: TeamUser | null;
+  /** Changes on every fresh sign-in; the shell then shows Home. */
+  loggedInAt: string | null;
+  /** The start-up check of a stored session has finished. */
+  ready: boolean;
+  /** The entry gate has been passed. */
+  entered: boolean;
+}
+
+export const INITIAL_SESSION: SessionState = {
+  users: [],
+  currentUserId: null,
+  user: null,
+  loggedInAt: null,
+  ready: false,
+  entered: false,
+};
+
+export const sessionStore = createStore<SessionState>(INITIAL_SESSION);
