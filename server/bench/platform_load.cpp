@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "orv/server/app.h"
-#include "orv/server/credentials.h"
-#include "orv/server/first_admin.h"
-#include "orv/server/record_rows.h"
+#include "orv/server/api/credentials.h"
+#include "orv/server/commands/first_admin.h"
+#include "orv/server/store/record_rows.h"
 
 namespace {
 

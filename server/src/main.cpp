@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "orv/calc/macro_import.h"
+#include "orv/market/macro_import.h"
 #include "orv/server/app.h"
-#include "orv/server/commands.h"
-#include "orv/server/credentials.h"
-#include "orv/server/first_admin.h"
-#include "orv/server/timestamps.h"
+#include "orv/server/commands/commands.h"
+#include "orv/server/api/credentials.h"
+#include "orv/server/commands/first_admin.h"
+#include "orv/server/store/timestamps.h"
 
 namespace {
 orv::server::ServerApp* runningApp = nullptr;
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     return orv::server::runAdminCommand(args, std::cout, std::cerr);
   if (!args.empty() && args[0] == "history")
     return orv::server::runHistoryCommand(args, std::cout, std::cerr);
-  if (!args.empty() && args[0] == "macro") return orv::calc::runMacroImport(args);
+  if (!args.empty() && args[0] == "macro") return orv::market::runMacroImport(args);
 
   const auto parsed = orv::server::parseServerOptions(args, ORV_DEFAULT_WEB_DIR);
   if (!parsed.options) {

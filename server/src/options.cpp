@@ -33,7 +33,7 @@ const char* usageText() {
   return "uso: orv-server [--port N] [--data-dir DIR] [--web-dir DIR] [--bind ADDR]\n"
          "                  [--database postgres://…] [--database-pool N]\n"
          "                  [--cors-origin ORIGEM]… [--bootstrap-admin EMAIL]\n"
-         "                  [--calc-config ARQ]\n"
+         "                  [--market-config ARQ]  (antes --calc-config)\n"
          "                  [--history-keep N] [--max-json-mb N] [--max-blob-mb N]\n"
          "                  [--access-token-minutes N] [--refresh-token-days N]\n"
          "                  [--threads N] [--tls-cert ARQ --tls-key ARQ]\n"
@@ -81,8 +81,9 @@ ParsedOptions parseServerOptions(const std::vector<std::string>& args,
       options.corsOrigins.push_back(value);
     } else if (key == "--bootstrap-admin") {
       options.bootstrapAdminEmail = value;
-    } else if (key == "--calc-config") {
-      options.calcConfig = value;
+    } else if (key == "--market-config" || key == "--calc-config") {
+      // --calc-config is the older name deployments already use.
+      options.marketConfig = value;
     } else if (key == "--history-keep") {
       if (!parseNumber(value, options.historyKeep, 0, 100000)) return invalid();
     } else if (key == "--max-json-mb") {

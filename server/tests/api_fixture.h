@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "orv/server/app.h"
-#include "orv/server/credentials.h"
-#include "orv/server/first_admin.h"
-#include "orv/server/postgres_database.h"
+#include "orv/server/api/credentials.h"
+#include "orv/server/commands/first_admin.h"
+#include "orv/server/store/postgres_database.h"
 
 namespace orv::test {
 

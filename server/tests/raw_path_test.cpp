@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "orv/server/raw_path.h"
+#include "orv/server/http/raw_path.h"
 
 using orv::server::splitRawPath;
 

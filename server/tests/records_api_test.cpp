@@ -1,7 +1,7 @@
 #include <sstream>
 
 #include "api_fixture.h"
-#include "orv/server/commands.h"
+#include "orv/server/commands/commands.h"
 
 namespace orv::test {
 namespace {
@@ -65,13 +65,20 @@ TEST_P(RecordsApi, PropertyRecordsKeepTheirTextAndStampsFollowWrites) {
   EXPECT_EQ(call("PUT", path, R"(["imóvel 1/a"])", token_).status, 400);
   EXPECT_EQ(call("PUT", path, R"({"scenario":{}})", token_).status, 400);
 
-  ASSERT_EQ(call("PUT", path, v1, token_).status, 204);
+  // Each write answers with the stamp the sync state then lists, so the writer need not
+  // fetch its own record back.
+  const auto put1 = call("PUT", path, v1, token_);
+  ASSERT_EQ(put1.status, 204);
+  EXPECT_TRUE(put1.body.empty());
   EXPECT_EQ(call("GET", path, "", token_).body, v1);
   const auto s1 = syncState()["theses"][id];
   ASSERT_TRUE(s1.is_string());
-  ASSERT_EQ(call("PUT", path, v2, token_).status, 204);
+  EXPECT_EQ(put1.header("ETag"), "\"" + s1.get<std::string>() + "\"");
+  const auto put2 = call("PUT", path, v2, token_);
+  ASSERT_EQ(put2.status, 204);
   const auto s2 = syncState()["theses"][id];
   EXPECT_NE(s1, s2);
+  EXPECT_EQ(put2.header("ETag"), "\"" + s2.get<std::string>() + "\"");
   EXPECT_EQ(call("GET", path, "", token_).body, v2);
   ASSERT_EQ(call("PUT", "/theses/p2", R"({"id":"p2"})", token_).status, 204);
   EXPECT_EQ(call("GET", "/theses", "", token_).body, "[" + v2 + R"(,{"id":"p2"})" + "]");
@@ -186,6 +193,10 @@ TEST_P(RecordsApi, CorsAnswersTheKnownOriginsOnly) {
     const auto get = call("GET", "/sync/state", "", token_, {{"Origin", c.origin}});
     EXPECT_EQ(get.status, 200);
     EXPECT_EQ(get.header("Access-Control-Allow-Origin"), c.allowed ? c.origin : "") << c.origin;
+    // The interface reads the new stamp of its own write from the ETag.
+    const auto put = call("PUT", "/theses/p1", R"({"id":"p1"})", token_, {{"Origin", c.origin}});
+    EXPECT_EQ(put.status, 204);
+    EXPECT_EQ(put.header("Access-Control-Expose-Headers"), c.allowed ? "ETag" : "") << c.origin;
   }
 }
 

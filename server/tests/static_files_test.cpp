@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "orv/server/app.h"
-#include "orv/server/static_files.h"
+#include "orv/server/http/static_files.h"
 
 namespace fs = std::filesystem;
 using orv::server::ServerApp;
@@ -90,6 +90,12 @@ TEST(ServerOptions, ParsesFlagsAndRejectsBadOnes) {
   EXPECT_EQ(ok.options->port, 9000);
   EXPECT_EQ(ok.options->dataDir, "/tmp/x");
   EXPECT_EQ(ok.options->webDir, "/w");
+  // Deployments still pass the market settings under their older name.
+  for (const char* flag : {"--market-config", "--calc-config"}) {
+    const auto market = orv::server::parseServerOptions({flag, "/etc/orv/market.json"}, "");
+    ASSERT_TRUE(market.options) << flag;
+    EXPECT_EQ(market.options->marketConfig, "/etc/orv/market.json") << flag;
+  }
   EXPECT_FALSE(orv::server::parseServerOptions({"--port", "70000"}, "").options);
   EXPECT_FALSE(orv::server::parseServerOptions({"--port"}, "").options);
   EXPECT_FALSE(orv::server::parseServerOptions({"--porta", "1"}, "").options);

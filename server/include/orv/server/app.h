@@ -2,17 +2,18 @@
 #include <memory>
 
 #include "orv/server/options.h"
-#include "orv/server/sql.h"
+#include "orv/server/store/sql.h"
 
-namespace orv::calc {
-class CalcService;
-}
-
-namespace httplib {
-class Server;
+namespace orv::market {
+class MarketService;
 }
 
 namespace orv::server {
+
+namespace http {
+class Listener;
+class Router;
+}  // namespace http
 
 class PlatformApi;
 
@@ -38,8 +39,9 @@ class ServerApp {
   ServerOptions options_;
   std::unique_ptr<Database> db_;
   std::unique_ptr<PlatformApi> platform_;
-  std::unique_ptr<orv::calc::CalcService> calc_;
-  std::unique_ptr<httplib::Server> http_;
+  std::unique_ptr<orv::market::MarketService> market_;
+  std::unique_ptr<http::Router> router_;
+  std::unique_ptr<http::Listener> http_;
 };
 
 }  // namespace orv::server

@@ -26,7 +26,7 @@ struct ServerOptions {
   int databasePool = 8;
   std::vector<std::string> corsOrigins;  // besides orv://app and the server's own origin
   std::string bootstrapAdminEmail;       // creates the first admin when there is no user
-  std::filesystem::path calcConfig;      // calculation service settings (JSON); empty: defaults
+  std::filesystem::path marketConfig;    // market service settings (JSON); empty: defaults
   int historyKeep = 20;
   std::size_t maxJsonBytes = 64u << 20;
   std::size_t maxBlobBytes = 200u << 20;

@@ -1,9 +1,0 @@
-#pragma once
-#include "orv/server/sql.h"
-
-namespace orv::server {
-
-// Brings the database to the newest schema; safe when several servers start together.
-void migrateSchema(Database& db);
-
-}  // namespace orv::server
