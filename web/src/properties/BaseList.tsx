@@ -1,5 +1,6 @@
 import { lazy, Suspense, useEffect, useMemo, useRef, useState } from 'react';
 import { formatArea } from '../common/format';
+import { PanelBoundary } from '../common/PanelBoundary';
 import { useStore } from '../common/store';
 import { propertyStore } from './store/propertyStore';
 import { workspaceTabs } from './store/workspaceTabsStore';
@@ -205,9 +206,11 @@ export function BaseList() {
         </div>
       </section>
       <section className="base-map">
-        <Suspense fallback={<div className="map-message">Carregando mapa…</div>}>
-          <BaseMap entries={saved} selectedId={selected} onSelect={select} />
-        </Suspense>
+        <PanelBoundary>
+          <Suspense fallback={<div className="map-message">Carregando mapa…</div>}>
+            <BaseMap entries={saved} selectedId={selected} onSelect={select} />
+          </Suspense>
+        </PanelBoundary>
       </section>
       {removing && (
         <div className="orv-dialog-backdrop" role="presentation">

@@ -9,9 +9,14 @@ const entry = (id: string, detalhamento: Record<string, unknown>, updatedAt = '2
   scenario: { id, name: id, detalhamento },
 });
 
+const square = {
+  type: 'FeatureCollection',
+  features: [{ type: 'Feature', geometry: { type: 'Polygon', coordinates: [[[-48.9, -26.3], [-48.8, -26.3], [-48.8, -26.2], [-48.9, -26.3]]] } }],
+};
+
 const rows: BaseRow[] = [
   toRow(entry('Ávila', { region: 'SC', built_area_total_m2: 500, tipologia: 'Terreno' }, '2026-01-03'), new Set()),
-  toRow(entry('Bosco', { municipality: 'Joinville', region: 'PR', source_kind: 'polygon', geojson: {} }, '2026-01-01'), new Set(['Bosco'])),
+  toRow(entry('Bosco', { municipality: 'Joinville', region: 'PR', source_kind: 'polygon', geojson: square }, '2026-01-01'), new Set(['Bosco'])),
   toRow(entry('casa', { region: 'SP', built_areas: [{ area_m2: 200 }, { area_m2: 100 }] }, '2026-01-02'), new Set()),
 ];
 

@@ -1,9 +1,9 @@
 // The rows of the property base list: derived per saved entry, searched and sorted.
 
 import type { SavedProperty } from '../platform/platformApi';
+import { terrainOnMap } from './mapData';
 import {
   detalhamentoOf,
-  hasTerrainGeometry,
   hasTerrainPoint,
   propertyAbl,
   propertyDisplayName,
@@ -60,7 +60,7 @@ export function toRow(entry: SavedProperty, openIds: ReadonlySet<string>, opport
     oportunidades: opportunities,
     hasPoly: d.source_kind === 'polygon',
     hasPoint,
-    onMap: hasTerrainGeometry(entry.scenario) || hasPoint,
+    onMap: terrainOnMap(entry.scenario),
     updatedAt: entry.updatedAt,
     isOpen: openIds.has(entry.id),
   };

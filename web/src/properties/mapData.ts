@@ -19,24 +19,53 @@ export interface BaseMapData {
   bounds: Map<string, [number, number, number, number]>;
 }
 
+const isNum = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
+
+/** A [lon, lat] the map can place: two finite numbers, the longitude within ±180, the latitude within ±90. */
+export function isLngLat(value: unknown): value is Position {
+  if (!Array.isArray(value) || value.length < 2) return false;
+  const [lon, lat] = value as unknown[];
+  return isNum(lon) && isNum(lat) && Math.abs(lon) <= 180 && Math.abs(lat) <= 90;
+}
+
+// Nested lists `depth` levels above the positions, none empty, every position placeable.
+function allPlaceable(value: unknown, depth: number): boolean {
+  if (depth === 0) return isLngLat(value);
+  return Array.isArray(value) && value.length > 0 && value.every((item) => allPlaceable(item, depth - 1));
+}
+
+const RING_DEPTH: Record<string, number> = { Polygon: 2, MultiPolygon: 3 };
+
+/**
+ * The polygons of a GeoJSON collection the map can draw. A record reaches every colleague as
+ * it was saved, so a polygon with one vertex out of range or not a number is left out whole:
+ * MapLibre refuses to frame it, and a ring without that vertex would be a different shape.
+ */
 function polygonsOf(geojson: unknown): Feature['geometry'][] {
   const features = (geojson as { features?: unknown[] } | null)?.features;
   if (!Array.isArray(features)) return [];
   return features
-    .map((f) => (f as { geometry?: Feature['geometry'] }).geometry)
-    .filter((g): g is Feature['geometry'] => !!g && (g.type === 'Polygon' || g.type === 'MultiPolygon'));
+    .map((f) => (f as { geometry?: Feature['geometry'] } | null)?.geometry)
+    .filter((g): g is Feature['geometry'] => {
+      const depth = g ? RING_DEPTH[g.type] : undefined;
+      return depth !== undefined && allPlaceable(g?.coordinates, depth);
+    });
 }
 
 function eachPosition(value: unknown, visit: (p: Position) => void): void {
   if (!Array.isArray(value)) return;
-  if (typeof value[0] === 'number' && typeof value[1] === 'number') {
+  if (isLngLat(value)) {
     visit([value[0], value[1]]);
     return;
   }
   for (const item of value) eachPosition(item, visit);
 }
 
-const isNum = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
+/** Whether the base map draws the property's terrain: a placeable polygon or point. */
+export function terrainOnMap(record: unknown): boolean {
+  const d = detalhamentoOf(record);
+  return polygonsOf(d.geojson).length > 0 || isLngLat([d.centroid_lon, d.centroid_lat]);
+}
 
 export function baseMapData(entries: readonly SavedProperty[]): BaseMapData {
   const data: BaseMapData = { terrain: [], built: [], points: [], bounds: new Map() };
@@ -55,8 +84,8 @@ export function baseMapData(entries: readonly SavedProperty[]): BaseMapData {
       data.terrain.push({ type: 'Feature', properties: { pid }, geometry });
       eachPosition(geometry.coordinates, grow(polygonBox));
     }
-    if (isNum(d.centroid_lat) && isNum(d.centroid_lon)) {
-      const at: Position = [d.centroid_lon, d.centroid_lat];
+    const at = [d.centroid_lon, d.centroid_lat];
+    if (isLngLat(at)) {
       data.points.push({
         type: 'Feature',
         properties: { pid, label: propertyDisplayName(entry.scenario, entry.name), terrain: true },
@@ -69,8 +98,8 @@ export function baseMapData(entries: readonly SavedProperty[]): BaseMapData {
         data.built.push({ type: 'Feature', properties: { pid }, geometry });
         eachPosition(geometry.coordinates, grow(polygonBox));
       }
-      if (isNum(area.centroid_lat) && isNum(area.centroid_lon)) {
-        const at: Position = [area.centroid_lon, area.centroid_lat];
+      const at = [area.centroid_lon, area.centroid_lat];
+      if (isLngLat(at)) {
         data.points.push({ type: 'Feature', properties: { pid, label: '', terrain: false }, geometry: { type: 'Point', coordinates: at } });
         grow(pointBox)(at);
       }

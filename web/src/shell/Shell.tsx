@@ -1,6 +1,7 @@
 import { HomeTerminal } from './home/HomeTerminal';
 import { prefetchCalcQueries } from './home/homeQueries';
 import { useEffect, useState } from 'react';
+import { PanelBoundary } from '../common/PanelBoundary';
 import { hasPermission } from '../common/permissions';
 import { invokeHost, isDesktopHost } from '../common/host';
 import { useStore } from '../common/store';
@@ -22,10 +23,10 @@ export const APP_VERSION = '1.1.17';
 const NO_ACCESS = 'Você ainda não tem acesso a nenhuma área. Fale com o administrador da Orv para liberar.';
 
 function ModeContent({ mode }: { mode: ModeKey }) {
-  // Each area mounts its own screen here as it is built.
+  // Each area mounts its own screen here as it is built; a failing screen leaves the frame up.
   return (
     <section className="mode-content" data-mode-content={mode}>
-      {mode === 'imoveis' && <PropertiesMode />}
+      <PanelBoundary key={mode}>{mode === 'imoveis' && <PropertiesMode />}</PanelBoundary>
     </section>
   );
 }
@@ -103,7 +104,9 @@ export function Shell() {
   } else if (homeShown) {
     body = (
       <main className="app-content special-view" data-view="home">
-        <HomeTerminal />
+        <PanelBoundary>
+          <HomeTerminal />
+        </PanelBoundary>
       </main>
     );
   } else if (internalShown) {
