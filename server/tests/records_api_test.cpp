@@ -94,6 +94,32 @@ TEST_P(RecordsApi, PropertyRecordsKeepTheirTextAndStampsFollowWrites) {
   EXPECT_EQ(syncState()["kv"], nlohmann::json::object());
 }
 
+// A write that names the version it started from never replaces a newer one.
+TEST_P(RecordsApi, ConditionalWriteRefusesAStaleBase) {
+  const std::string path = "/theses/c1";
+  ASSERT_EQ(call("PUT", path, R"({"id":"c1","name":"base"})", token_).status, 204);
+  const auto got = call("GET", path, "", token_);
+  const auto base = got.header("ETag");
+  ASSERT_EQ(base, "\"" + syncState()["theses"]["c1"].get<std::string>() + "\"");
+  const auto bia = member(admin_, "bia@orv.test");
+  const auto carla =
+      call("PUT", path, R"({"id":"c1","name":"da Bia"})", bia.access, {{"If-Match", base}});
+  ASSERT_EQ(carla.status, 204);
+  const auto stale =
+      call("PUT", path, R"({"id":"c1","name":"velha"})", token_, {{"If-Match", base}});
+  EXPECT_EQ(stale.status, 412);
+  EXPECT_EQ(call("GET", path, "", token_).body, R"({"id":"c1","name":"da Bia"})");
+  // The merged write names the current version and goes through.
+  EXPECT_EQ(call("PUT", path, R"({"id":"c1","name":"ambas"})", token_,
+                 {{"If-Match", carla.header("ETag")}})
+                .status,
+            204);
+  // A deleted record has no version to match; an unconditional write recreates it.
+  ASSERT_EQ(call("DELETE", path, "", token_).status, 204);
+  EXPECT_EQ(call("PUT", path, R"({"id":"c1"})", token_, {{"If-Match", base}}).status, 412);
+  EXPECT_EQ(call("PUT", path, R"({"id":"c1"})", token_).status, 204);
+}
+
 TEST_P(RecordsApi, OverwrittenVersionsCanBeListedAndRestored) {
   const auto put = [&](const std::string& name) {
     return call("PUT", "/theses/t1", R"({"id":"t1","name":")" + name + R"("})", token_).status;

@@ -8,6 +8,7 @@ import { ACCESS_TOKEN_KEY, REFRESH_TOKEN_KEY } from './platform/platformApi';
 export const STORAGE_KEYS = {
   properties: 'orv.equity.theses.v1',
   pendingPushes: 'orv.equity.pending.v1',
+  pendingDeletes: 'orv.equity.deleted.v1',
   tabs: 'orv.equity.session.v1',
   accessToken: ACCESS_TOKEN_KEY,
   refreshToken: REFRESH_TOKEN_KEY,
@@ -39,4 +40,11 @@ export const STORAGE_KEYS = {
 } as const;
 
 /** Records of "orv-kv". */
-export const LOCAL_DB_KEYS = { properties: 'theses', tabs: 'session' } as const;
+export const LOCAL_DB_KEYS = {
+  /** The whole list in one record: read once to move it to one record per property. */
+  properties: 'theses',
+  propertyPrefix: 'theses/',
+  /** The platform version an unpushed edit started from, per property id. */
+  pushBasePrefix: 'theses-base/',
+  tabs: 'session',
+} as const;

@@ -24,6 +24,10 @@ std::optional<ApiReply> checkJsonBody(PlatformContext& ctx, const std::string& b
   return std::nullopt;
 }
 
+std::string etagOf(std::int64_t revision) {
+  return "\"" + std::to_string(revision) + "\"";
+}
+
 }  // namespace
 
 ApiReply getKv(PlatformContext& ctx, const ApiCall& call) {
@@ -43,8 +47,8 @@ ApiReply putKv(PlatformContext& ctx, const ApiCall& call) {
   checkItem(key);
   if (auto refused = checkJsonBody(ctx, call.request.body)) return std::move(*refused);
   ctx.db.transact([&](SqlSession& s) {
-    records::put(s, RecordKind::kv, key, call.request.body, authorOf(call.caller()),
-                 ctx.nowIso(), ctx.options.historyKeep);
+    records::put(s, RecordKind::kv, key, call.request.body, authorOf(call.caller()), ctx.nowIso(),
+                 ctx.options.historyKeep);
   });
   return noContent();
 }
@@ -67,7 +71,7 @@ ApiReply getThesis(PlatformContext& ctx, const ApiCall& call) {
   std::optional<StoredRecord> found;
   ctx.db.read([&](SqlSession& s) { found = records::get(s, RecordKind::thesis, id); });
   if (!found) return errorReply(404, "Imóvel não encontrado.");
-  return ApiReply{200, found->body, "application/json", {}};
+  return ApiReply{200, found->body, "application/json", {{"ETag", etagOf(found->revision)}}};
 }
 
 ApiReply putThesis(PlatformContext& ctx, const ApiCall& call) {
@@ -80,15 +84,27 @@ ApiReply putThesis(PlatformContext& ctx, const ApiCall& call) {
   const auto bodyId = parsed.find("id");
   if (bodyId == parsed.end() || !bodyId->is_string() || bodyId->get<std::string>() != id)
     return errorReply(400, "O id do corpo difere do id do caminho.");
+  // If-Match: write only over the version the client's edit started from, so a stale copy
+  // never replaces a colleague's newer one; the client merges and tries again.
+  const auto expected = call.request.header("If-Match");
   std::int64_t stamp = 0;
+  bool stale = false;
   ctx.db.transact([&](SqlSession& s) {
+    if (!expected.empty() && expected != "*") {
+      const auto now = records::get(s, RecordKind::thesis, id);
+      if (!now || etagOf(now->revision) != expected) {
+        stale = true;
+        return;
+      }
+    }
     stamp = records::put(s, RecordKind::thesis, id, body, authorOf(call.caller()), ctx.nowIso(),
                          ctx.options.historyKeep);
   });
+  if (stale) return errorReply(412, "O imóvel mudou no servidor desde a sua cópia.");
   // The stamp the sync state now lists for this record: a writer that knows it need not
   // fetch its own write back when it next sees the state.
   auto reply = noContent();
-  reply.headers.emplace_back("ETag", "\"" + std::to_string(stamp) + "\"");
+  reply.headers.emplace_back("ETag", etagOf(stamp));
   return reply;
 }
 

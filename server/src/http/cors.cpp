@@ -25,7 +25,7 @@ void addCors(http::Router& router, std::vector<std::string> extraOrigins, bool t
     }
     res.status = 204;
     res.setHeader("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, OPTIONS");
-    res.setHeader("Access-Control-Allow-Headers", "Authorization, Content-Type");
+    res.setHeader("Access-Control-Allow-Headers", "Authorization, Content-Type, If-Match");
     res.setHeader("Access-Control-Max-Age", "600");
     return true;
   });

@@ -13,10 +13,12 @@ function harness() {
   const events: string[][] = [];
   target.addEventListener(LIVE_SYNC_EVENT, (e) => events.push((e as CustomEvent<{ ns: string[] }>).detail.ns));
   const rehydrated: string[] = [];
-  const getProperty = vi.fn(async (id: string): Promise<SavedProperty> => {
+  const known = new Map<string, string>();
+  const reachable = vi.fn();
+  const getProperty = vi.fn(async (id: string) => {
     const r = remote.get(id);
     if (!r) throw new Error('404');
-    return structuredClone(r);
+    return { record: structuredClone(r), stamp: sync.theses?.[id] ?? null };
   });
   const getSyncState = vi.fn(async () => structuredClone(sync));
   const refreshSavedList = vi.fn();
@@ -27,7 +29,9 @@ function harness() {
       pendingPushIds: () => pending,
       applyRemote: (r) => void local.set(r.id, r),
       applyRemoteDelete: (id) => void local.delete(id),
+      knownStamp: (id) => known.get(id),
     },
+    onReachable: reachable,
     dirtySavedIds: () => dirty,
     refreshSavedList,
     rehydrate: {
@@ -47,7 +51,7 @@ function harness() {
     sync.theses![id] = stamp;
   };
   return {
-    sync, remote, local, dirty, pending, live, events, rehydrated, getProperty, getSyncState, refreshSavedList, put,
+    sync, remote, local, dirty, pending, live, known, reachable, events, rehydrated, getProperty, getSyncState, refreshSavedList, put,
     setOnline: (v: boolean) => void (online = v),
     target,
   };
@@ -91,6 +95,22 @@ describe('live sync', () => {
     await h.live.poll();
     expect(h.getProperty).toHaveBeenCalledTimes(3);
     expect(h.getProperty).toHaveBeenLastCalledWith('ghost');
+  });
+
+  it("the user's own write is not fetched back; a copy known to be older is fetched after priming", async () => {
+    const h = harness();
+    h.put('mine', 'v1', '1');
+    h.put('stale', 'v2', '7');
+    h.known.set('stale', '6');
+    await h.live.poll();
+    expect(h.reachable).toHaveBeenCalledTimes(1);
+    // This page wrote "mine": the write's answer gave stamp 2, which the state now lists.
+    h.put('mine', 'v2', '2');
+    h.known.set('mine', '2');
+    await h.live.poll();
+    expect(h.getProperty.mock.calls.map(([id]) => id)).toEqual(['stale']);
+    expect(h.local.get('stale')?.name).toBe('v2');
+    expect(h.local.has('mine')).toBe(false);
   });
 
   it('remote deletes skip protected ids', async () => {

@@ -32,14 +32,18 @@ export interface LiveSyncDeps {
   api: {
     hasSession(): boolean;
     getSyncState(): Promise<SyncState>;
-    getProperty(id: string): Promise<SavedProperty>;
+    getProperty(id: string): Promise<{ record: SavedProperty; stamp: string | null }>;
   };
   properties: {
     get(id: string): SavedProperty | undefined;
     pendingPushIds(): string[];
-    applyRemote(record: SavedProperty): void;
+    applyRemote(record: SavedProperty, stamp?: string | null): void;
     applyRemoteDelete(id: string): void;
+    /** The stamp of the local copy when it is known to be the platform's (e.g. the user's own write). */
+    knownStamp?(id: string): string | undefined;
   };
+  /** Called after every poll that reached the platform (pushes waiting for it can go now). */
+  onReachable?(): void;
   dirtySavedIds(): string[];
   refreshSavedList(): void;
   /** Rehydration per namespace; a key of no registered namespace is left alone. */
@@ -63,8 +67,12 @@ export function createLiveSync(deps: LiveSyncDeps) {
     const state = await deps.api.getSyncState();
     const theses = Object.entries(state?.theses ?? {});
     const kv = Object.entries(state?.kv ?? {});
+    deps.onReachable?.();
     if (!primed) {
-      propertyStamps = new Map(theses);
+      // A copy known to be older than the state is fetched by the next poll.
+      propertyStamps = new Map(
+        theses.map(([id, stamp]) => [id, deps.properties.knownStamp?.(id) ?? stamp] as [string, string]),
+      );
       kvStamps = new Map(kv);
       primed = true;
       return;
@@ -73,9 +81,15 @@ export function createLiveSync(deps: LiveSyncDeps) {
     let applied = false;
     for (const [id, stamp] of theses) {
       if (propertyStamps.get(id) === stamp || prot.has(id)) continue;
+      // The user's own write: its stamp came back with it, nothing to fetch.
+      if (deps.properties.knownStamp?.(id) === stamp) {
+        propertyStamps.set(id, stamp);
+        continue;
+      }
       let remote: SavedProperty;
+      let remoteStamp: string | null;
       try {
-        remote = await deps.api.getProperty(id);
+        ({ record: remote, stamp: remoteStamp } = await deps.api.getProperty(id));
       } catch {
         continue;
       }
@@ -83,7 +97,7 @@ export function createLiveSync(deps: LiveSyncDeps) {
       if (deps.dirtySavedIds().includes(id) || deps.properties.pendingPushIds().includes(id)) continue;
       const local = deps.properties.get(id);
       if (!local || local.name !== remote.name || JSON.stringify(local.scenario) !== JSON.stringify(remote.scenario)) {
-        deps.properties.applyRemote(remote);
+        deps.properties.applyRemote(remote, remoteStamp ?? stamp);
         applied = true;
       }
       propertyStamps.set(id, stamp);

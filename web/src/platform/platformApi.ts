@@ -118,6 +118,13 @@ function readToken(storage: TokenStorage | null, key: string): string | null {
 
 const enc = encodeURIComponent;
 
+/** The sync state's stamp inside an ETag ("123" → 123). */
+function stampOf(etag: string | null): string | null {
+  if (!etag) return null;
+  const bare = etag.replace(/^W\//, '');
+  return bare.startsWith('"') && bare.endsWith('"') && bare.length >= 2 ? bare.slice(1, -1) : bare;
+}
+
 export function createPlatformApi(options: PlatformApiOptions) {
   const base = options.base;
   const fetchImpl = options.fetch ?? ((input, init) => globalThis.fetch(input, init));
@@ -275,6 +282,38 @@ export function createPlatformApi(options: PlatformApiOptions) {
 
     putProperty: (record: { id: string }) =>
       json<void>(`/theses/${enc(record.id)}`, { method: 'PUT', body: body(record) }),
+
+    /** The record with its version stamp (null when the platform gives none). */
+    async getPropertyVersion<T = SavedProperty>(id: string): Promise<{ record: T; stamp: string | null }> {
+      let stamp: string | null = null;
+      const out = await exchange(`/theses/${enc(id)}`, { method: 'GET' }, true, (res) => {
+        stamp = stampOf(res.headers.get('ETag'));
+        return readText(res);
+      });
+      if (!out.ok) throw new ApiError(out.status, out.value);
+      return { record: JSON.parse(out.value) as T, stamp };
+    },
+
+    /**
+     * Writes the record only over the version `baseStamp` names (412 otherwise, so a stale copy
+     * never replaces a newer one); without a base stamp the write is unconditional. Resolves with
+     * the new stamp.
+     */
+    async putPropertyOver(record: { id: string }, baseStamp: string | null): Promise<string | null> {
+      const headers: Record<string, string> = baseStamp === null ? {} : { 'If-Match': `"${baseStamp}"` };
+      let stamp: string | null = null;
+      const out = await exchange(
+        `/theses/${enc(record.id)}`,
+        { method: 'PUT', body: body(record), headers },
+        true,
+        (res) => {
+          stamp = stampOf(res.headers.get('ETag'));
+          return readText(res);
+        },
+      );
+      if (!out.ok) throw new ApiError(out.status, out.value);
+      return stamp;
+    },
 
     deleteProperty: (id: string) => json<void>(`/theses/${enc(id)}`, { method: 'DELETE' }),
 

@@ -224,8 +224,7 @@ export function BaseList() {
                 type="button"
                 className="btn-danger"
                 onClick={() => {
-                  propertyStore.remove(removing.id);
-                  workspaceTabs.refreshSavedList();
+                  workspaceTabs.removeProperty(removing.id);
                   if (selected === removing.id) setSelected(null);
                   setRemoving(null);
                 }}

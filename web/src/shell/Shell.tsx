@@ -13,9 +13,10 @@ import { effectiveActiveMode, visibleModes, type ModeKey } from './modes';
 import { sessionStore } from '../session/store/sessionStore';
 import { installShellEvents } from './shellEvents';
 import { shellActions, shellStore } from './shellStore';
-import { footerStatus, type WorkspaceStatus } from './statusText';
+import { footerStatus, type SyncStatus, type WorkspaceStatus } from './statusText';
 import { PropertiesMode } from '../properties/PropertiesMode';
 import { GENERAL_TAB_ID, workspaceTabs } from '../properties/store/workspaceTabsStore';
+import { propertyStore } from '../properties/store/propertyStore';
 import { autosave, hydrateWorkspaceLocally } from '../properties/store/workspaceRuntime';
 import { installBeforeUnload } from './closeGuard';
 
@@ -36,8 +37,16 @@ function useWorkspaceStatus(): WorkspaceStatus {
   const tab = useStore(workspaceTabs.store, (s) => s.tabs.find((t) => t.id === s.activeTabId));
   const activeTabId = useStore(workspaceTabs.store, (s) => s.activeTabId);
   const saving = useStore(autosave.state, (s) => s);
-  if (activeTabId === GENERAL_TAB_ID) return { tabCount, active: 'general' };
-  if (!tab) return { tabCount, active: 'none' };
+  const pushes = useStore(propertyStore.store, (s) => s);
+  const savedId = tab?.savedId ?? null;
+  const sync: SyncStatus = {
+    unsynced: pushes.pending.length,
+    failed: pushes.pushFailed,
+    activePending: savedId !== null && pushes.pending.includes(savedId),
+    merge: savedId !== null && pushes.lastMerge?.id === savedId ? { conflicts: pushes.lastMerge.conflicts.length } : null,
+  };
+  if (activeTabId === GENERAL_TAB_ID) return { tabCount, active: 'general', sync };
+  if (!tab) return { tabCount, active: 'none', sync };
   const mine = saving.tabId === tab.id;
   return {
     tabCount,
@@ -46,6 +55,7 @@ function useWorkspaceStatus(): WorkspaceStatus {
       pending: mine && saving.status === 'pending',
       saved: mine && saving.status === 'saved',
     },
+    sync,
   };
 }
 

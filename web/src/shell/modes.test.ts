@@ -107,6 +107,11 @@ describe('footer status', () => {
     [{ home: false, internal: false, activeMode: 'imoveis' }, { tabCount: 1, active: { isNew: false, pending: false, saved: false } }, 'pronto'],
     [{ home: false, internal: false, activeMode: 'imoveis' }, { tabCount: 0, active: 'none' }, 'selecione um imóvel'],
     [{ home: false, internal: false, activeMode: 'teses' }, { tabCount: 0, active: 'general' }, 'pronto'],
+    // An edit saved here but refused by or not reaching the platform is never called saved.
+    [{ home: false, internal: false, activeMode: 'imoveis' }, { tabCount: 1, active: { isNew: false, pending: false, saved: true }, sync: { unsynced: 2, failed: true, activePending: true, merge: null } }, 'não sincronizado (2) · salvo neste computador'],
+    [{ home: true, internal: false, activeMode: 'imoveis' }, { tabCount: 1, active: 'general', sync: { unsynced: 1, failed: true, activePending: false, merge: null } }, 'não sincronizado (1) · salvo neste computador'],
+    [{ home: false, internal: false, activeMode: 'imoveis' }, { tabCount: 1, active: { isNew: false, pending: false, saved: true }, sync: { unsynced: 1, failed: false, activePending: true, merge: null } }, 'salvando…'],
+    [{ home: false, internal: false, activeMode: 'imoveis' }, { tabCount: 1, active: { isNew: false, pending: false, saved: true }, sync: { unsynced: 0, failed: false, activePending: false, merge: { conflicts: 1 } } }, 'salvo · mesclado com a edição de um colega; em 1 campo(s) alterado(s) pelos dois ficou a sua versão (a do colega está no histórico)'],
   ] as const)('%j → %s', (view, workspace, expected) => {
     expect(footerStatus(view, workspace)).toBe(expected);
   });

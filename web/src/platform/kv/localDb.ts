@@ -1,5 +1,6 @@
-// The local database "orv-kv": one object store "kv" with explicit text keys. It holds the
-// two large documents (the property list and the open tabs) that do not fit local storage.
+// The local database "orv-kv": one object store "kv" with explicit text keys. It holds what
+// does not fit local storage: the saved records one per key (so a save writes one record, not
+// the whole base) and the open tabs.
 
 const DB_NAME = 'orv-kv';
 const DB_VERSION = 1;
@@ -9,6 +10,10 @@ export interface LocalDb {
   available(): boolean;
   kvRead<T = unknown>(key: string): Promise<T | null>;
   kvWrite(key: string, value: unknown): Promise<void>;
+  /** Every record whose key starts with `prefix`, as [key without the prefix, value]. */
+  kvReadPrefix<T = unknown>(prefix: string): Promise<[string, T][]>;
+  /** Writes and deletions (value undefined) in one transaction: all land or none. */
+  kvWriteMany(entries: readonly (readonly [string, unknown])[]): Promise<void>;
 }
 
 function errorOf(error: unknown, fallback: string): Error {
@@ -51,23 +56,54 @@ export function createLocalDb(factory: () => IDBFactory | undefined): LocalDb {
       });
     },
 
-    async kvWrite(key: string, value: unknown): Promise<void> {
+    kvWrite(key: string, value: unknown): Promise<void> {
+      return writeMany([[key, value]]);
+    },
+
+    kvWriteMany: writeMany,
+
+    async kvReadPrefix<T>(prefix: string): Promise<[string, T][]> {
       const idb = factory();
-      if (!idb) throw new Error('IndexedDB indisponível');
+      if (!idb) return [];
       const db = await open(idb);
-      return new Promise<void>((resolve, reject) => {
+      return new Promise<[string, T][]>((resolve, reject) => {
         try {
-          const tx = db.transaction(STORE, 'readwrite');
-          tx.objectStore(STORE).put(value, key);
-          tx.oncomplete = () => resolve();
-          tx.onerror = () => reject(errorOf(tx.error, 'Falha ao gravar no IndexedDB'));
-          tx.onabort = () => reject(errorOf(tx.error, 'Falha ao gravar no IndexedDB'));
+          const range = IDBKeyRange.bound(prefix, `${prefix}\uffff`);
+          const store = db.transaction(STORE, 'readonly').objectStore(STORE);
+          const keys = store.getAllKeys(range);
+          const values = store.getAll(range);
+          values.onsuccess = () => {
+            const all = values.result as T[];
+            resolve((keys.result as string[]).map((key, i) => [key.slice(prefix.length), all[i] as T]));
+          };
+          values.onerror = () => reject(errorOf(values.error, 'Falha ao ler do IndexedDB'));
         } catch (error) {
-          reject(errorOf(error, 'Falha ao gravar no IndexedDB'));
+          reject(errorOf(error, 'Falha ao ler do IndexedDB'));
         }
       });
     },
   };
+
+  async function writeMany(entries: readonly (readonly [string, unknown])[]): Promise<void> {
+    const idb = factory();
+    if (!idb) throw new Error('IndexedDB indisponível');
+    const db = await open(idb);
+    return new Promise<void>((resolve, reject) => {
+      try {
+        const tx = db.transaction(STORE, 'readwrite');
+        const store = tx.objectStore(STORE);
+        for (const [key, value] of entries) {
+          if (value === undefined) store.delete(key);
+          else store.put(value, key);
+        }
+        tx.oncomplete = () => resolve();
+        tx.onerror = () => reject(errorOf(tx.error, 'Falha ao gravar no IndexedDB'));
+        tx.onabort = () => reject(errorOf(tx.error, 'Falha ao gravar no IndexedDB'));
+      } catch (error) {
+        reject(errorOf(error, 'Falha ao gravar no IndexedDB'));
+      }
+    });
+  }
 }
 
 function pageIndexedDb(): IDBFactory | undefined {

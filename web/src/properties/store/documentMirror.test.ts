@@ -1,9 +1,12 @@
-import { IDBFactory } from 'fake-indexeddb';
+import { IDBFactory, IDBKeyRange } from 'fake-indexeddb';
 import { describe, expect, it, vi } from 'vitest';
 import { createPropertyListMirror, createTabsMirror } from './documentMirror';
 import { stripHeavyCaches } from './heavyCaches';
 import { createLocalDb } from '../../platform/kv/localDb';
 import { QUOTA_MESSAGE } from '../../platform/kv/storageErrors';
+
+// The test page has no IndexedDB of its own; the fake's key ranges stand in for the browser's.
+globalThis.IDBKeyRange ??= IDBKeyRange;
 
 function memoryStorage(initial: Record<string, string> = {}, refuse?: () => unknown) {
   const data = new Map(Object.entries(initial));
@@ -72,19 +75,43 @@ describe('the local database and its fallback', () => {
       const next = createPropertyListMirror({ db: createLocalDb(() => idb), storage: memoryStorage() });
       expect(await next.hydrateLocal()).toEqual([entry('a')]);
     });
-    expect(storage.data.get('orv.equity.theses.v1')).not.toContain('topografia');
+    // While the database works, local storage is not rewritten with the list.
+    expect(storage.data.has('orv.equity.theses.v1')).toBe(false);
     expect(first.usingFallback()).toBe(false);
   });
 
-  it('moves a list kept only in local storage into the database', async () => {
+  it('writes only the records that changed, one database record each', async () => {
     const idb = new IDBFactory();
-    const legacy = JSON.stringify([entry('velho', { id: 'velho' })]);
-    const mirror = createPropertyListMirror({
-      db: createLocalDb(() => idb),
-      storage: memoryStorage({ 'orv.equity.theses.v1': legacy }),
-    });
-    expect(await mirror.hydrateLocal()).toEqual([entry('velho', { id: 'velho' })]);
-    await vi.waitFor(async () => expect(await createLocalDb(() => idb).kvRead('theses')).toEqual(JSON.parse(legacy)));
+    const db = createLocalDb(() => idb);
+    const writes: string[][] = [];
+    const spy = { ...db, kvWriteMany: (entries: readonly (readonly [string, unknown])[]) => {
+      writes.push(entries.map(([key, value]) => `${value === undefined ? '-' : '+'}${key}`));
+      return db.kvWriteMany(entries);
+    } };
+    const mirror = createPropertyListMirror({ db: spy, storage: memoryStorage() });
+    const [a, b, c] = [entry('a'), entry('b'), entry('c')];
+    mirror.persist([a, b, c]);
+    mirror.persist([a, { ...b, name: 'B' }, c]);
+    mirror.persist([a, { ...b, name: 'B' }]);
+    mirror.persist([a]);
+    expect(writes).toEqual([['+theses/a', '+theses/b', '+theses/c'], ['+theses/b'], ['+theses/b', '-theses/c'], ['-theses/b']]);
+    await vi.waitFor(async () => expect(await db.kvReadPrefix('theses/')).toEqual([['a', a]]));
+  });
+
+  it.each([
+    ['the whole list in one database record', true],
+    ['a list kept only in local storage', false],
+  ])('moves %s into one record per property, nothing lost', async (_label, inDatabase) => {
+    const idb = new IDBFactory();
+    const db = createLocalDb(() => idb);
+    const old = [entry('velho', { id: 'velho' }), entry('outro', { id: 'outro' })];
+    if (inDatabase) await db.kvWrite('theses', old);
+    const storage = memoryStorage(inDatabase ? {} : { 'orv.equity.theses.v1': JSON.stringify(old) });
+    expect(await createPropertyListMirror({ db, storage }).hydrateLocal()).toEqual(old);
+    expect(await db.kvRead('theses')).toBeNull();
+    // A new page reads the moved records.
+    const next = createPropertyListMirror({ db: createLocalDb(() => idb), storage: memoryStorage() });
+    expect(((await next.hydrateLocal()) ?? []).map((p) => p.id).sort()).toEqual(['outro', 'velho']);
   });
 
   it('reports the quota message when the database is missing and local storage is full', async () => {
@@ -102,13 +129,19 @@ describe('the local database and its fallback', () => {
 
   it('switches to local storage for good after the database fails a write', async () => {
     const storage = memoryStorage();
-    const db = { available: () => true, kvRead: vi.fn(), kvWrite: vi.fn().mockRejectedValue(new Error('x')) };
+    const db = {
+      available: () => true,
+      kvRead: vi.fn(),
+      kvWrite: vi.fn(),
+      kvReadPrefix: vi.fn(),
+      kvWriteMany: vi.fn().mockRejectedValue(new Error('x')),
+    };
     const onStorageError = vi.fn();
     const mirror = createPropertyListMirror({ db, storage, onStorageError });
     mirror.persist([entry('a')]);
     await vi.waitFor(() => expect(mirror.usingFallback()).toBe(true));
     mirror.persist([entry('a'), entry('b')]);
-    expect(db.kvWrite).toHaveBeenCalledTimes(1);
+    expect(db.kvWriteMany).toHaveBeenCalledTimes(1);
     expect(JSON.parse(storage.data.get('orv.equity.theses.v1') ?? '[]')).toHaveLength(2);
     expect(onStorageError).not.toHaveBeenCalled();
   });

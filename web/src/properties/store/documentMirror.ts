@@ -1,8 +1,7 @@
 // The two large documents of the interface: the saved property list and the open workspace
-// tabs. Each lives in "orv-kv" in full with a light copy in local storage; after the first
-// failure of the database the document lives in local storage only until the page reloads.
+// tabs. Both live in "orv-kv"; after the first failure of the database a document lives in
+// local storage only (light copies) until the page reloads.
 
-import { platformApi } from '../../platform/platformApi';
 import { withLightScenario } from './heavyCaches';
 import { localDb as pageLocalDb, type LocalDb } from '../../platform/kv/localDb';
 import { localSaveError, reportStorageError } from '../../platform/kv/storageErrors';
@@ -46,11 +45,17 @@ function setItem(storage: LocalStorage | null, key: string, text: string): void 
   storage.setItem(key, text);
 }
 
-/** The saved property list: the database holds full records, local storage a light mirror. */
-export function createPropertyListMirror<P extends { scenario?: unknown }>(deps: MirrorDeps = {}) {
+/**
+ * The saved property list: one database record per property, so saving one property writes
+ * that property and nothing else (a base of thousands is never rewritten whole). Local storage
+ * holds a light copy of the list only once the database has failed.
+ */
+export function createPropertyListMirror<P extends { id: string; scenario?: unknown }>(deps: MirrorDeps = {}) {
   const { db, storage, onStorageError } = resolveDeps(deps);
   let fallback = false;
   let hydrated = false;
+  // What the database holds, by identity: records are replaced, never changed in place.
+  let written = new Map<string, P>();
 
   /** Throws the user-facing error when local storage refuses the list. */
   function writeLocalProperties(list: readonly P[]): void {
@@ -74,26 +79,32 @@ export function createPropertyListMirror<P extends { scenario?: unknown }>(deps:
     return Array.isArray(list) ? (list as P[]) : [];
   }
 
+  const recordKey = (id: string) => `${LOCAL_DB_KEYS.propertyPrefix}${id}`;
+  const byId = (list: readonly P[]) => new Map(list.map((p) => [p.id, p]));
+  const valid = (list: readonly unknown[]): P[] =>
+    list.filter((p): p is P => typeof (p as P | null)?.id === 'string');
+
   return {
     writeLocalProperties,
     usingFallback: () => fallback,
     isHydrated: () => hydrated,
 
-    /** Called after every change of the list. */
+    /** Called after every change of the list; writes the records that changed. */
     persist(list: readonly P[]): void {
       if (fallback) {
         writeLocalOrReport(list);
         return;
       }
-      db.kvWrite(LOCAL_DB_KEYS.properties, list).catch(() => {
+      const next = byId(list);
+      const changes: [string, P | undefined][] = [];
+      for (const [id, record] of next) if (written.get(id) !== record) changes.push([recordKey(id), record]);
+      for (const id of written.keys()) if (!next.has(id)) changes.push([recordKey(id), undefined]);
+      written = next;
+      if (changes.length === 0) return;
+      db.kvWriteMany(changes).catch(() => {
         fallback = true;
         writeLocalOrReport(list);
       });
-      try {
-        writeLocalProperties(list);
-      } catch {
-        // Only a mirror while the database works.
-      }
     },
 
     /** The list kept on this machine, or null when a hydration already happened. */
@@ -104,42 +115,51 @@ export function createPropertyListMirror<P extends { scenario?: unknown }>(deps:
         return readLocal();
       }
       try {
-        const stored = await db.kvRead<P[]>(LOCAL_DB_KEYS.properties);
+        const rows = await db.kvReadPrefix<P>(LOCAL_DB_KEYS.propertyPrefix);
         if (hydrated) return null;
-        if (Array.isArray(stored)) return stored;
-        // Data from before the database existed: move it in.
-        const local = readLocal();
-        if (local.length > 0) db.kvWrite(LOCAL_DB_KEYS.properties, local).catch(() => undefined);
-        return local;
+        if (rows.length > 0) {
+          const list = valid(rows.map(([, record]) => record));
+          written = byId(list);
+          return list;
+        }
+        // Older layouts: the whole list in one database record, or only in local storage.
+        // Moved in one transaction, so the old copy goes only when the new one is in.
+        const whole = await db.kvRead<P[]>(LOCAL_DB_KEYS.properties);
+        const list = valid(Array.isArray(whole) ? whole : readLocal());
+        if (list.length > 0) {
+          const moves: [string, P | undefined][] = list.map((p) => [recordKey(p.id), p]);
+          if (Array.isArray(whole)) moves.push([LOCAL_DB_KEYS.properties, undefined]);
+          await db.kvWriteMany(moves);
+          written = byId(list);
+        }
+        return hydrated ? null : list;
       } catch {
         fallback = true;
         return hydrated ? null : readLocal();
       }
     },
 
-    /** The platform's list, stored locally; null when the platform could not answer. */
-    async hydrateFromPlatform(
-      listProperties: () => Promise<P[]> = () => platformApi.listProperties<P>(),
-    ): Promise<P[] | null> {
-      let list: P[];
-      try {
-        list = await listProperties();
-      } catch {
-        return null;
-      }
-      if (!Array.isArray(list)) return null;
-      hydrated = true;
-      db.kvWrite(LOCAL_DB_KEYS.properties, list).catch(() => undefined);
-      try {
-        writeLocalProperties(list);
-      } catch {
-        // The database copy is the one that matters.
-      }
-      return list;
-    },
-
     markHydrated(): void {
       hydrated = true;
+    },
+  };
+}
+
+/**
+ * The platform versions that pending edits started from, one database record per property.
+ * Without a database they live in memory only: after a reload such an edit is pushed whole.
+ */
+export function createPushBaseMirror<P>(deps: MirrorDeps = {}) {
+  const { db } = resolveDeps(deps);
+  const key = (id: string) => `${LOCAL_DB_KEYS.pushBasePrefix}${id}`;
+  return {
+    write(id: string, base: P | undefined): void {
+      if (!db.available()) return;
+      db.kvWriteMany([[key(id), base]]).catch(() => undefined);
+    },
+    async readAll(): Promise<Map<string, P>> {
+      if (!db.available()) return new Map();
+      return new Map(await db.kvReadPrefix<P>(LOCAL_DB_KEYS.pushBasePrefix));
     },
   };
 }

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { ApiError } from '../../platform/platformApi';
 import { createAutosaveWatcher } from './autosave';
-import { createPropertyStore, PENDING_PUSHES_KEY, type SavedProperty } from './propertyStore';
+import { createPropertyStore, PENDING_PUSHES_KEY, RETRY_MAX_MS, type SavedProperty } from './propertyStore';
 import { createWorkspaceTabsStore, GENERAL_TAB_ID, setAtPath, type WorkspaceTab } from './workspaceTabsStore';
 
 function memoryStorage(initial: Record<string, string> = {}) {
@@ -9,20 +10,59 @@ function memoryStorage(initial: Record<string, string> = {}) {
 }
 
 function fakeApi(remote: SavedProperty[] = []) {
-  const server = new Map(remote.map((r) => [r.id, r]));
+  let revision = 0;
+  const stampOf = new Map<string, string>();
+  const server = new Map<string, SavedProperty>();
+  const write = (record: SavedProperty) => {
+    server.set(record.id, structuredClone(record));
+    revision += 1;
+    stampOf.set(record.id, String(revision));
+    return String(revision);
+  };
+  remote.forEach(write);
   let down = false;
+  const offline = () => {
+    if (down) throw new Error('offline');
+  };
   return {
     server,
+    stampOf,
+    /** A colleague's write, straight to the server. */
+    write,
     setDown: (value: boolean) => void (down = value),
     listProperties: vi.fn(async (): Promise<SavedProperty[]> => {
-      if (down) throw new Error('offline');
-      return [...server.values()];
+      offline();
+      return [...server.values()].map((r) => structuredClone(r));
     }),
-    putProperty: vi.fn(async (record: SavedProperty) => {
-      if (down) throw new Error('offline');
-      server.set(record.id, record);
+    propertyStamps: vi.fn(async () => {
+      offline();
+      return Object.fromEntries(stampOf);
     }),
-    deleteProperty: vi.fn(async (id: string) => void server.delete(id)),
+    getProperty: vi.fn(async (id: string) => {
+      offline();
+      const record = server.get(id);
+      if (!record) throw new ApiError(404, 'não encontrado');
+      return { record: structuredClone(record), stamp: stampOf.get(id) ?? null };
+    }),
+    putProperty: vi.fn(async (record: SavedProperty, baseStamp: string | null) => {
+      offline();
+      if (baseStamp !== null && stampOf.get(record.id) !== baseStamp) throw new ApiError(412, 'mudou');
+      return write(record);
+    }),
+    deleteProperty: vi.fn(async (id: string) => {
+      offline();
+      server.delete(id);
+      stampOf.delete(id);
+    }),
+  };
+}
+
+function fakeBases() {
+  const copies = new Map<string, SavedProperty>();
+  return {
+    copies,
+    write: (id: string, base: SavedProperty | undefined) => void (base ? copies.set(id, base) : copies.delete(id)),
+    readAll: async () => new Map(copies),
   };
 }
 
@@ -37,13 +77,23 @@ function fakeListMirror(initial: SavedProperty[] | null = []) {
   };
 }
 
-function setup(opts: { remote?: SavedProperty[]; local?: SavedProperty[]; storage?: ReturnType<typeof memoryStorage> } = {}) {
-  const api = fakeApi(opts.remote);
+function setup(
+  opts: {
+    remote?: SavedProperty[];
+    local?: SavedProperty[];
+    storage?: ReturnType<typeof memoryStorage>;
+    bases?: ReturnType<typeof fakeBases>;
+    api?: ReturnType<typeof fakeApi>;
+  } = {},
+) {
+  const api = opts.api ?? fakeApi(opts.remote);
   const storage = opts.storage ?? memoryStorage();
+  const bases = opts.bases ?? fakeBases();
   let clock = Date.parse('2026-05-01T10:00:00Z');
   const properties = createPropertyStore({
     api,
     mirror: fakeListMirror(opts.local ?? []),
+    bases,
     storage,
     now: () => new Date(clock),
   });
@@ -52,7 +102,7 @@ function setup(opts: { remote?: SavedProperty[]; local?: SavedProperty[]; storag
     properties,
     mirror: { persist: (doc) => void tabsPersisted.push(doc), hydrateLocal: async () => null },
   });
-  return { api, storage, properties, workspace, tabsPersisted, tick: (ms = 1000) => (clock += ms) };
+  return { api, storage, bases, properties, workspace, tabsPersisted, tick: (ms = 1000) => (clock += ms) };
 }
 
 const saved = (id: string, updatedAt: string, extra: Partial<SavedProperty> = {}): SavedProperty => ({
@@ -127,7 +177,7 @@ describe('property store', () => {
     expect(fresh.id).not.toBe('gone');
   });
 
-  it('hydration from the platform keeps pending and newer local records and pushes them', async () => {
+  it('hydration from the platform keeps pending local records and pushes them', async () => {
     // A page closed before its push: the pending id survives beside the local list.
     const storage = memoryStorage({ [PENDING_PUSHES_KEY]: JSON.stringify(['mine']) });
     const { properties, api } = setup({
@@ -147,19 +197,65 @@ describe('property store', () => {
     expect(byId).toEqual({ mine: 'edited', both: 'server', theirs: 'theirs' });
     await vi.advanceTimersByTimeAsync(2600);
     expect(api.server.get('mine')?.name).toBe('edited');
-    expect(JSON.parse(storage.data.get(PENDING_PUSHES_KEY) ?? '')).toEqual([]);
+    expect(JSON.parse(storage.data.get(PENDING_PUSHES_KEY) ?? '')).toEqual({});
   });
 
-  it('hydration keeps a local copy saved after the platform copy', async () => {
+  it("a local copy stamped later by a clock running ahead does not beat the platform's", async () => {
     const { properties, api } = setup({
       remote: [saved('p', '2026-01-01', { name: 'server' })],
       local: [saved('p', '2026-04-01', { name: 'local' })],
     });
     await properties.hydrate();
     await properties.hydrateFromServer();
-    expect(properties.get('p')?.name).toBe('local');
+    expect(properties.get('p')?.name).toBe('server');
     await vi.advanceTimersByTimeAsync(2600);
-    expect(api.server.get('p')?.name).toBe('local');
+    expect(api.putProperty).not.toHaveBeenCalled();
+  });
+
+  it('a pending edit whose starting version changed on the platform is merged field by field', async () => {
+    // Ana saved two fields here while offline; meanwhile Carla changed one of them and another.
+    const start = saved('p', '2026-01-01', { scenario: { id: 'r', notas: 'a', abl: 1, tipo: 'x' } });
+    const api = fakeApi([start]);
+    const first = setup({ api });
+    await first.properties.hydrate();
+    await first.properties.hydrateFromServer();
+    api.setDown(true);
+    first.properties.save('p', { id: 'r', notas: 'a', abl: 2, tipo: 'da Ana' }, 'p');
+    await vi.advanceTimersByTimeAsync(2600);
+    expect(first.properties.store.getState()).toMatchObject({ pending: ['p'], pushFailed: true });
+    api.write({ ...start, scenario: { id: 'r', notas: 'da Carla', abl: 1, tipo: 'da Carla' } });
+
+    // The page is reopened (same machine): the pending edit and its starting version survive.
+    const local = first.properties.list();
+    const again = setup({ api, storage: first.storage, bases: first.bases, local });
+    api.setDown(false);
+    await again.properties.hydrate();
+    await again.properties.hydrateFromServer();
+    await vi.advanceTimersByTimeAsync(2600);
+    expect(api.server.get('p')?.scenario).toEqual({ id: 'r', notas: 'da Carla', abl: 2, tipo: 'da Ana' });
+    expect(again.properties.store.getState()).toMatchObject({
+      pending: [],
+      pushFailed: false,
+      lastMerge: { id: 'p', conflicts: ['scenario.tipo'] },
+    });
+    expect(again.bases.copies.size).toBe(0);
+  });
+
+  it('a failed push is retried with a growing pause and at once when the platform answers', async () => {
+    const { properties, api } = setup();
+    api.setDown(true);
+    const a = properties.save('A', { id: 'r1' });
+    await vi.advanceTimersByTimeAsync(2600);
+    expect(api.putProperty).toHaveBeenCalledTimes(1);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(api.putProperty).toHaveBeenCalledTimes(2);
+    await vi.advanceTimersByTimeAsync(9000);
+    expect(api.putProperty).toHaveBeenCalledTimes(2);
+    api.setDown(false);
+    properties.retryNow();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(api.server.get(a.id)?.name).toBe('A');
+    expect(properties.store.getState()).toMatchObject({ pending: [], pushFailed: false });
   });
 
   it('an unreachable platform leaves the local list alone', async () => {
@@ -239,6 +335,56 @@ describe('workspace tabs', () => {
     expect(record?.id).not.toBe('a');
     expect(state(ctx).tabs[0]?.savedId).toBe(record?.id);
     expect(ctx.properties.list().map((p) => p.id)).toEqual([record?.id]);
+  });
+
+  it("a colleague's version reaches a clean tab; a dirty tab's save merges with it", async () => {
+    const api = fakeApi([saved('p', '2026-01-01', { scenario: { id: 'r', notas: '', abl: 1 } })]);
+    const ctx = setup({ api });
+    await ctx.properties.hydrate();
+    await ctx.properties.hydrateFromServer();
+    ctx.workspace.bootstrap(null);
+    ctx.workspace.openSaved('p');
+    const colleague = (scenario: Record<string, unknown>) => {
+      const stamp = api.write({ ...api.server.get('p')!, scenario });
+      ctx.properties.applyRemote(api.server.get('p')!, stamp);
+    };
+    colleague({ id: 'r', notas: 'da Carla', abl: 1 });
+    expect(state(ctx).tabs[0]?.scenario.notas).toBe('da Carla');
+
+    // Ana starts typing; Carla saves again before Ana's autosave.
+    ctx.workspace.updateActiveField('abl', 5);
+    const stamp = api.write({ ...api.server.get('p')!, scenario: { id: 'r', notas: 'da Carla 2', abl: 1 } });
+    ctx.properties.applyRemote(api.server.get('p')!, stamp); // refused: an edit is open
+    expect(state(ctx).tabs[0]?.scenario).toMatchObject({ notas: 'da Carla', abl: 5 });
+    ctx.workspace.saveActive();
+    await vi.advanceTimersByTimeAsync(2600);
+    expect(api.server.get('p')?.scenario).toEqual({ id: 'r', notas: 'da Carla 2', abl: 5 });
+    expect(ctx.properties.store.getState().lastMerge?.conflicts).toEqual([]);
+    // The merge reaches the now clean tab.
+    expect(state(ctx).tabs[0]?.scenario).toMatchObject({ notas: 'da Carla 2', abl: 5 });
+  });
+
+  it('a removed property never comes back: tabs detach, the delete is retried, hydration skips it', async () => {
+    const api = fakeApi([saved('p', '2026-01-01'), saved('q', '2026-01-01')]);
+    const ctx = setup({ api });
+    await ctx.properties.hydrate();
+    await ctx.properties.hydrateFromServer();
+    ctx.workspace.bootstrap(null);
+    const watcher = createAutosaveWatcher(ctx.workspace);
+    ctx.workspace.openSaved('p');
+    ctx.workspace.updateActiveField('name', 'editando');
+    api.setDown(true);
+    ctx.workspace.removeProperty('p');
+    expect(state(ctx).tabs[0]).toMatchObject({ savedId: null, isDirty: true });
+    await vi.advanceTimersByTimeAsync(3000);
+    expect(ctx.properties.list().map((p) => p.id)).toEqual(['q']);
+    api.setDown(false);
+    await ctx.properties.hydrateFromServer();
+    expect(ctx.properties.list().map((p) => p.id)).toEqual(['q']);
+    await vi.advanceTimersByTimeAsync(RETRY_MAX_MS);
+    expect(api.server.has('p')).toBe(false);
+    expect(ctx.properties.pendingPushIds()).toEqual([]);
+    watcher.stop();
   });
 
   it('restores tabs through the migration and falls back to the general tab', () => {

@@ -24,9 +24,10 @@ export const liveSync = createLiveSync({
   api: {
     hasSession: () => platformApi.hasSession(),
     getSyncState: () => platformApi.getSyncState(),
-    getProperty: (id) => platformApi.getProperty(id),
+    getProperty: (id) => platformApi.getPropertyVersion(id),
   },
   properties: propertyStore,
+  onReachable: () => propertyStore.retryNow(),
   dirtySavedIds: () =>
     workspaceTabs.store
       .getState()

@@ -90,6 +90,27 @@ export function createWorkspaceTabsStore(deps: WorkspaceDeps = {}) {
     mirror.persist({ tabs, activeTabId });
   }
 
+  // A colleague's version (or a merge with it) reaches every open tab of that property that
+  // holds no unsaved edit; a tab with unsaved edits keeps its copy, merged when it is saved.
+  properties.onReplaced((savedId) => {
+    const record = properties.get(savedId);
+    if (!record) return;
+    const clean = get().tabs.filter((t) => t.savedId === savedId && !t.isDirty);
+    if (clean.length === 0 || get().tabs.some((t) => t.savedId === savedId && t.isDirty)) return;
+    const scenario = migrateProperty(deepCopy(record.scenario) as Json);
+    setTabs(
+      get().tabs.map((t) =>
+        t.savedId === savedId ? { ...t, scenario, name: t.teseId === undefined ? record.name : t.name } : t,
+      ),
+    );
+    store.setState((s) => ({ ...s, savedProperties: properties.list() }));
+  });
+
+  /** The first unsaved change of a saved property's tab: its starting version is kept. */
+  function beginEditOf(tab: WorkspaceTab | undefined): void {
+    if (tab && !tab.isDirty && tab.savedId !== null) properties.beginEdit(tab.savedId);
+  }
+
   // Every change of the tabs (re)starts the persistence timer.
   store.subscribe(() => {
     if (!bootstrapped) return;
@@ -188,6 +209,8 @@ export function createWorkspaceTabsStore(deps: WorkspaceDeps = {}) {
       const activeTabId =
         stored === GENERAL_TAB_ID || tabs.some((t) => t.id === stored) ? (stored as string) : GENERAL_TAB_ID;
       store.setState((s) => ({ ...s, tabs, activeTabId, savedProperties: properties.list() }));
+      // Unsaved edits restored from an earlier page started from the local copy.
+      for (const tab of tabs) if (tab.isDirty && tab.savedId !== null) properties.beginEdit(tab.savedId);
       bootstrapped = true;
     },
 
@@ -250,10 +273,24 @@ export function createWorkspaceTabsStore(deps: WorkspaceDeps = {}) {
       const tabs = get().tabs;
       const at = tabs.findIndex((t) => t.id === id);
       if (at < 0) return;
+      const closing = tabs[at] as WorkspaceTab;
       const rest = tabs.filter((t) => t.id !== id);
       let activeTabId = get().activeTabId;
       if (activeTabId === id) activeTabId = rest[Math.max(0, at - 1)]?.id ?? GENERAL_TAB_ID;
       setTabs(rest, activeTabId);
+      if (closing.isDirty && closing.savedId !== null && !rest.some((t) => t.savedId === closing.savedId && t.isDirty)) {
+        properties.endEdit(closing.savedId);
+      }
+    },
+
+    /**
+     * Removes a saved property from the base. Its open tabs stay, detached: they become unsaved
+     * drafts (never saved automatically), so no open copy brings the removed property back.
+     */
+    removeProperty(savedId: string): void {
+      setTabs(get().tabs.map((t) => (t.savedId === savedId ? { ...t, savedId: null, isDirty: true } : t)));
+      properties.remove(savedId);
+      refreshSavedList();
     },
 
     renameActive(name: string): void {
@@ -266,6 +303,7 @@ export function createWorkspaceTabsStore(deps: WorkspaceDeps = {}) {
       const current = activeTab();
       if (!current) return;
       const key = recordId(current.scenario);
+      beginEditOf(current);
       const scenario = setAtPath(current.scenario, path, value);
       setTabs(
         get().tabs.map((t) => {
