@@ -344,6 +344,8 @@ export function createPropertyStore(deps: PropertyStoreDeps = {}) {
       }
       for (const id of [...pending.keys()]) if (!merged.some((p) => p.id === id)) dropPending(id);
       setItems(merged);
+      // Tabs restored with an older copy take the platform's.
+      for (const p of merged) if (local.has(p.id) && local.get(p.id) !== p) notifyReplaced(p.id);
       if ([...pending.values()].some((e) => e.saved) || deleted.size > 0) schedulePush();
       else publish();
       return true;
