@@ -2,6 +2,7 @@ import { useEffect, useState } from 'react';
 import { useStore } from '../common/store';
 import { GENERAL_TAB_ID, workspaceTabs } from '../storage/workspaceTabsStore';
 import { CloseTabDialog, tabLabel } from './CloseTabDialog';
+import { TabScroller } from './TabScroller';
 import './propertyTabs.css';
 
 function saveWithAlert(id: string): void {
@@ -51,54 +52,56 @@ export function PropertyTabBar() {
       >
         Imóveis
       </button>
-      {propertyTabs.map((tab) => {
-        const active = tab.id === activeTabId;
-        const label = tabLabel(tab);
-        return (
-          <div
-            key={tab.id}
-            role="tab"
-            aria-selected={active}
-            data-tab-id={tab.id}
-            className={`ws-tab${active ? ' is-active' : ''}${tab.isDirty ? ' is-dirty' : ''}`}
-            onClick={() => workspaceTabs.switchTab(tab.id)}
-          >
-            <span className="ws-tab-label" title={label}>
-              {label}
-            </span>
-            {tab.isDirty && (
-              <>
-                <span
-                  className="ws-tab-dot"
-                  title={tab.savedId === null ? 'Imóvel novo — ainda não salvo' : 'Salvando automaticamente…'}
-                />
-                <button
-                  type="button"
-                  className="ws-tab-save"
-                  title={active ? 'Salvar agora' : `Salvar "${label}" agora`}
-                  onClick={(e) => {
-                    e.stopPropagation();
-                    saveWithAlert(tab.id);
-                  }}
-                >
-                  ↓
-                </button>
-              </>
-            )}
-            <button
-              type="button"
-              className="ws-tab-close"
-              title="fechar"
-              onClick={(e) => {
-                e.stopPropagation();
-                requestClose(tab.id);
-              }}
+      <TabScroller activeId={activeTabId}>
+        {propertyTabs.map((tab) => {
+          const active = tab.id === activeTabId;
+          const label = tabLabel(tab);
+          return (
+            <div
+              key={tab.id}
+              role="tab"
+              aria-selected={active}
+              data-tab-id={tab.id}
+              className={`ws-tab${active ? ' is-active' : ''}${tab.isDirty ? ' is-dirty' : ''}`}
+              onClick={() => workspaceTabs.switchTab(tab.id)}
             >
-              ×
-            </button>
-          </div>
-        );
-      })}
+              <span className="ws-tab-label" title={label}>
+                {label}
+              </span>
+              {tab.isDirty && (
+                <>
+                  <span
+                    className="ws-tab-dot"
+                    title={tab.savedId === null ? 'Imóvel novo — ainda não salvo' : 'Salvando automaticamente…'}
+                  />
+                  <button
+                    type="button"
+                    className="ws-tab-save"
+                    title={active ? 'Salvar agora' : `Salvar "${label}" agora`}
+                    onClick={(e) => {
+                      e.stopPropagation();
+                      saveWithAlert(tab.id);
+                    }}
+                  >
+                    ↓
+                  </button>
+                </>
+              )}
+              <button
+                type="button"
+                className="ws-tab-close"
+                title="fechar"
+                onClick={(e) => {
+                  e.stopPropagation();
+                  requestClose(tab.id);
+                }}
+              >
+                ×
+              </button>
+            </div>
+          );
+        })}
+      </TabScroller>
       {closingTab && (
         <CloseTabDialog
           tab={closingTab}
@@ -136,32 +139,35 @@ export function ThesisTabBar() {
       >
         Teses
       </button>
-      {theses.map((tab) => {
-        const active = tab.id === activeTabId;
-        return (
-          <div
-            key={tab.id}
-            role="tab"
-            aria-selected={active}
-            className={`ws-tab ws-tab--thesis${active ? ' is-active' : ''}`}
-            onClick={() => workspaceTabs.switchTab(tab.id)}
-          >
-            <span className="ws-tab-label">{tab.name}</span>
-            {tab.isDirty && <span className="ws-tab-dot" title="Salvando automaticamente…" />}
-            <button
-              type="button"
-              className="ws-tab-close ws-tab-close--always"
-              title="Fechar"
-              onClick={(e) => {
-                e.stopPropagation();
-                workspaceTabs.closeTab(tab.id);
-              }}
+      <TabScroller activeId={activeTabId}>
+        {theses.map((tab) => {
+          const active = tab.id === activeTabId;
+          return (
+            <div
+              key={tab.id}
+              role="tab"
+              aria-selected={active}
+              data-tab-id={tab.id}
+              className={`ws-tab ws-tab--thesis${active ? ' is-active' : ''}`}
+              onClick={() => workspaceTabs.switchTab(tab.id)}
             >
-              ×
-            </button>
-          </div>
-        );
-      })}
+              <span className="ws-tab-label">{tab.name}</span>
+              {tab.isDirty && <span className="ws-tab-dot" title="Salvando automaticamente…" />}
+              <button
+                type="button"
+                className="ws-tab-close ws-tab-close--always"
+                title="Fechar"
+                onClick={(e) => {
+                  e.stopPropagation();
+                  workspaceTabs.closeTab(tab.id);
+                }}
+              >
+                ×
+              </button>
+            </div>
+          );
+        })}
+      </TabScroller>
     </div>
   );
 }
