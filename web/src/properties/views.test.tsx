@@ -54,6 +54,7 @@ describe('base list', () => {
       workspaceTabs.switchToGeral();
     });
     render(<BaseList />);
+    fireEvent.click(screen.getByTitle('Ações do imóvel'));
     fireEvent.click(screen.getByTitle('Remover imóvel'));
     expect(screen.getByText('Remover o imóvel "Lote A" do sistema? Esta ação não pode ser desfeita. As abas abertas continuam.')).toBeTruthy();
     fireEvent.click(screen.getByText('Remover'));
