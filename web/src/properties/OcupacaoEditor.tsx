@@ -1,5 +1,6 @@
 import { uuidV4 } from '../common/ids';
 import { formatInt } from '../common/format';
+import { matchesFolded } from '../common/formatText';
 import { workspaceTabs } from '../storage/workspaceTabsStore';
 import { MonthField, NumberField, TextField } from './fields';
 import type { Detalhamento, Occupation } from './record';
@@ -49,7 +50,7 @@ export function OcupacaoEditor({ d }: { d: Detalhamento }) {
                 <TextField value={o.galpao} placeholder="ex.: Galpão 1" list={`galpoes-${o.id}`} onChange={(v) => patch(o.id, { galpao: v })} />
                 <datalist id={`galpoes-${o.id}`}>
                   {galpoes
-                    .filter((n) => n.toLowerCase().includes((o.galpao ?? '').toLowerCase()))
+                    .filter((n) => matchesFolded([n], o.galpao ?? ''))
                     .map((n) => (
                       <option key={n} value={n} />
                     ))}
