@@ -1,6 +1,7 @@
 import { round2 } from '../common/round';
 import { workspaceTabs } from '../storage/workspaceTabsStore';
 import { NumberField, TextField } from './fields';
+import { NUMBER_LIMITS } from './numericTyping';
 import { propertyAbl, propertyLandArea, type Comercial, type Json } from './record';
 
 /** Price per m² and back; the stored price is rounded to cents. */
@@ -33,12 +34,13 @@ export function ComercialEditor({ record }: { record: Json }) {
       </label>
       <label className="field">
         <span>Preço pedido de venda</span>
-        <NumberField value={comercial.asking_sale_price} placeholder="Sem preço" onChange={(v) => merge({ asking_sale_price: v })} />
+        <NumberField value={comercial.asking_sale_price} max={NUMBER_LIMITS.money} placeholder="Sem preço" onChange={(v) => merge({ asking_sale_price: v })} />
       </label>
       <label className="field">
         <span>Venda · R$/m² terreno</span>
         <NumberField
           value={perM2(comercial.asking_sale_price, land)}
+          max={NUMBER_LIMITS.perM2}
           disabled={!land}
           placeholder={land ? undefined : 'defina o terreno'}
           onChange={(v) => merge({ asking_sale_price: priceFromM2(v, land) })}
@@ -46,12 +48,13 @@ export function ComercialEditor({ record }: { record: Json }) {
       </label>
       <label className="field">
         <span>Preço pedido de locação</span>
-        <NumberField value={comercial.asking_rent_price} placeholder="Sem preço" onChange={(v) => merge({ asking_rent_price: v })} />
+        <NumberField value={comercial.asking_rent_price} max={NUMBER_LIMITS.money} placeholder="Sem preço" onChange={(v) => merge({ asking_rent_price: v })} />
       </label>
       <label className="field">
         <span>Locação · R$/m² ABL</span>
         <NumberField
           value={perM2(comercial.asking_rent_price, abl)}
+          max={NUMBER_LIMITS.perM2}
           disabled={!abl}
           placeholder={abl ? undefined : 'defina a ABL'}
           onChange={(v) => merge({ asking_rent_price: priceFromM2(v, abl) })}

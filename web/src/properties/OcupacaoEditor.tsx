@@ -3,6 +3,7 @@ import { formatInt } from '../common/format';
 import { matchesFolded } from '../common/formatText';
 import { workspaceTabs } from '../storage/workspaceTabsStore';
 import { MonthField, NumberField, TextField } from './fields';
+import { NUMBER_LIMITS } from './numericTyping';
 import type { Detalhamento, Occupation } from './record';
 
 // The company catalogue is not part of the interface yet: the occupant's name is stored on its
@@ -70,11 +71,11 @@ export function OcupacaoEditor({ d }: { d: Detalhamento }) {
               </label>
               <label className="field">
                 <span>Locação início (R$/mês)</span>
-                <NumberField minDecimals={0} value={o.valor_locacao_inicio} onChange={(v) => patch(o.id, { valor_locacao_inicio: v })} />
+                <NumberField minDecimals={0} max={NUMBER_LIMITS.money} value={o.valor_locacao_inicio} onChange={(v) => patch(o.id, { valor_locacao_inicio: v })} />
               </label>
               <label className="field">
                 <span>Locação atual (R$/mês)</span>
-                <NumberField minDecimals={0} value={o.valor_locacao_atual} onChange={(v) => patch(o.id, { valor_locacao_atual: v })} />
+                <NumberField minDecimals={0} max={NUMBER_LIMITS.money} value={o.valor_locacao_atual} onChange={(v) => patch(o.id, { valor_locacao_atual: v })} />
               </label>
               <label className="field">
                 <span>Valor observado em</span>

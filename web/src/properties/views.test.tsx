@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { propertyStore } from '../storage/propertyStore';
 import { workspaceTabs } from '../storage/workspaceTabsStore';
 import { BaseList } from './BaseList';
+import { NUMBER_TEXTS } from './numericTyping';
 import { PropertiesMode } from './PropertiesMode';
 
 function reset() {
@@ -74,6 +75,37 @@ describe('property workspace', () => {
     fireEvent.change(field, { target: { value: '' } });
     expect(workspaceTabs.activeTab()?.name).toBe('Novo imóvel');
     expect((workspaceTabs.activeTab()?.scenario.detalhamento as { terrain_name: unknown }).terrain_name).toBeNull();
+  });
+
+  it('a rejected number stays on screen with its message and leaves the record alone', () => {
+    render(<PropertiesMode />);
+    act(() => workspaceTabs.openBlank());
+    const area = () => (workspaceTabs.activeTab()?.scenario.detalhamento as { area_manual_m2?: unknown } | undefined)?.area_manual_m2;
+    const field = screen.getByPlaceholderText('digite a área');
+    fireEvent.focus(field);
+    fireEvent.change(field, { target: { value: '-500' } });
+    expect(screen.getByRole('alert').textContent).toBe(NUMBER_TEXTS.negative);
+    fireEvent.blur(field);
+    expect((field as HTMLInputElement).value).toBe('-500');
+    expect(area()).toBeUndefined();
+    fireEvent.focus(field);
+    (field as HTMLInputElement).setSelectionRange(0, 4);
+    fireEvent.paste(field, { clipboardData: { getData: () => '1,234,567.89' } });
+    expect(area()).toBe(1234567.89);
+    expect(screen.getByText(NUMBER_TEXTS.converted('1.234.567,89'))).toBeTruthy();
+    fireEvent.blur(field);
+    expect((field as HTMLInputElement).value).toBe('1.234.567,89');
+    expect(screen.queryByRole('alert')).toBeNull();
+
+    fireEvent.click(screen.getByText('Ocupação'));
+    fireEvent.click(screen.getByText('Adicionar a primeira ocupação'));
+    const month = screen.getAllByPlaceholderText('MM/AAAA')[0] as HTMLInputElement;
+    fireEvent.change(month, { target: { value: '13/2024' } });
+    expect(screen.getByRole('alert').textContent).toBe(NUMBER_TEXTS.monthInvalid);
+    const ocupacao = () => (workspaceTabs.activeTab()?.scenario.detalhamento as { ocupacoes: Record<string, unknown>[] }).ocupacoes[0];
+    expect(ocupacao()?.prazo_contratual).toBeUndefined();
+    fireEvent.change(month, { target: { value: '12/2024' } });
+    expect(ocupacao()?.prazo_contratual).toBe('12/2024');
   });
 
   it('analysis tabs ask for a geometry; Comercial couples rent and R$/m² of ABL', () => {
