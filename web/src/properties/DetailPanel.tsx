@@ -1,9 +1,10 @@
-import { useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
 import { uuidV4 } from '../common/ids';
 import { formatInt } from '../common/format';
 import { propertyView } from '../storage/propertyViewStore';
 import { workspaceTabs } from '../storage/workspaceTabsStore';
 import { NumberField } from './fields';
+import { useDismiss } from './useDismiss';
 import {
   builtAreaGeometryRemoved,
   builtAreaSum,
@@ -71,6 +72,9 @@ function GeometryBlock(props: {
 
 function TipologiaPicker({ d }: { d: Detalhamento }) {
   const [open, setOpen] = useState(false);
+  const ref = useRef<HTMLDivElement>(null);
+  const close = useCallback(() => setOpen(false), []);
+  useDismiss(ref, open, close);
   const chosen = chosenTipologias(d);
   const toggle = (name: string) => {
     const next = chosen.includes(name) ? chosen.filter((n) => n !== name) : [...chosen, name];
@@ -78,8 +82,14 @@ function TipologiaPicker({ d }: { d: Detalhamento }) {
     workspaceTabs.updateActiveField('detalhamento.tipologia', next[0] ?? null);
   };
   return (
-    <div className="multi-check">
-      <button type="button" className="field-input multi-check-toggle" onClick={() => setOpen((o) => !o)}>
+    <div className="multi-check" ref={ref}>
+      <button
+        type="button"
+        className="field-input multi-check-toggle"
+        aria-haspopup="listbox"
+        aria-expanded={open}
+        onClick={() => setOpen((o) => !o)}
+      >
         {chosen.length === 0 ? 'Selecione…' : `${chosen.join(', ')} (${chosen.length})`}
       </button>
       {open && (
@@ -125,10 +135,11 @@ export function DetailPanel({ d }: { d: Detalhamento }) {
         />
         {blank && <small className="field-warning">Obrigatório — informe uma identificação para este imóvel.</small>}
       </label>
-      <label className="field">
+      {/* Not a label: a click on one of its check items must not reach the toggle. */}
+      <div className="field">
         <span>Tipologia do Imóvel</span>
         <TipologiaPicker d={d} />
-      </label>
+      </div>
 
       <h3 className="panel-section">Terreno</h3>
       <label className="field">

@@ -108,6 +108,20 @@ describe('property workspace', () => {
     expect(ocupacao()?.prazo_contratual).toBe('12/2024');
   });
 
+  it('the Tipologia menu closes on Escape and on a press outside it', () => {
+    render(<PropertiesMode />);
+    act(() => workspaceTabs.openBlank());
+    const toggle = screen.getByText('Selecione…');
+    fireEvent.click(toggle);
+    fireEvent.click(screen.getAllByRole('checkbox')[0]!);
+    expect(screen.getByRole('listbox')).toBeTruthy();
+    fireEvent.keyDown(document.activeElement ?? document.body, { key: 'Escape' });
+    expect(screen.queryByRole('listbox')).toBeNull();
+    fireEvent.click(screen.getByRole('button', { expanded: false, name: /\(1\)$/ }));
+    fireEvent.pointerDown(screen.getByPlaceholderText('ex.: Lote A · Setor 7'));
+    expect(screen.queryByRole('listbox')).toBeNull();
+  });
+
   it('analysis tabs ask for a geometry; Comercial couples rent and R$/m² of ABL', () => {
     render(<PropertiesMode />);
     act(() => {
