@@ -1,3 +1,4 @@
+import { hasPermission } from '../common/permissions';
 import { useStore } from '../common/store';
 import { sessionStore } from '../shell/sessionStore';
 import { propertyView, propertyViewStore } from '../storage/propertyViewStore';
@@ -30,7 +31,8 @@ function TabContent({ tabKey, record }: { tabKey: ViewTabKey; record: Json }) {
 
 export function PropertyWorkspace({ tab, hidden = [] }: { tab: WorkspaceTab; hidden?: readonly ViewTabKey[] }) {
   const view = useStore(propertyViewStore, (s) => s);
-  const isAdmin = useStore(sessionStore, (s) => s.user?.role === 'admin');
+  const user = useStore(sessionStore, (s) => s.user);
+  const isAdmin = user?.role === 'admin';
   const active = effectiveViewTab(view.activeTab, hidden);
   const othersOpen = OTHER_TABS.includes(active);
   const record = tab.scenario;
@@ -48,7 +50,10 @@ export function PropertyWorkspace({ tab, hidden = [] }: { tab: WorkspaceTab; hid
     propertyView.setActiveTab(key);
   };
 
-  const visible = VIEW_TABS.filter((t) => !hidden.includes(t.key) && !OTHER_TABS.includes(t.key));
+  // The CRM and Teses buttons lead to other modes; without their permission they would do nothing.
+  const withoutAccess = (key: ViewTabKey) =>
+    (key === 'crm' && !hasPermission(user, 'crm')) || (key === 'teses' && !hasPermission(user, 'teses'));
+  const visible = VIEW_TABS.filter((t) => !hidden.includes(t.key) && !OTHER_TABS.includes(t.key) && !withoutAccess(t.key));
 
   return (
     <div className="property-workspace">

@@ -1,5 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { TeamUser } from '../shell/auth/teamUser';
+import { INITIAL_SESSION, sessionStore } from '../shell/sessionStore';
 import { propertyStore } from '../storage/propertyStore';
 import { workspaceTabs } from '../storage/workspaceTabsStore';
 import { BaseList } from './BaseList';
@@ -120,6 +122,20 @@ describe('property workspace', () => {
     fireEvent.click(screen.getByRole('button', { expanded: false, name: /\(1\)$/ }));
     fireEvent.pointerDown(screen.getByPlaceholderText('ex.: Lote A · Setor 7'));
     expect(screen.queryByRole('listbox')).toBeNull();
+  });
+
+  it('a member sees the CRM and Teses buttons only with their permission', () => {
+    const member = (permissoes: Record<string, boolean>) =>
+      act(() => sessionStore.setState({ ...INITIAL_SESSION, user: { role: 'membro', permissoes } as unknown as TeamUser }));
+    member({ teses: false });
+    render(<PropertiesMode />);
+    act(() => workspaceTabs.openBlank());
+    expect(screen.getByTitle('Abrir o CRM (Stage) com este imóvel')).toBeTruthy();
+    expect(screen.queryByTitle('Abrir o modo Teses com este imóvel')).toBeNull();
+    member({ crm: false, teses: true });
+    expect(screen.queryByTitle('Abrir o CRM (Stage) com este imóvel')).toBeNull();
+    expect(screen.getByTitle('Abrir o modo Teses com este imóvel')).toBeTruthy();
+    act(() => sessionStore.setState(INITIAL_SESSION));
   });
 
   it('analysis tabs ask for a geometry; Comercial couples rent and R$/m² of ABL', () => {
