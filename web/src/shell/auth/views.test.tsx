@@ -92,6 +92,18 @@ describe('entry gate forms', () => {
     expect(api.login).toHaveBeenCalledWith('ana@orv.test', 'errada');
   });
 
+  it('a blank e-mail or password is answered by the form, not sent', async () => {
+    const api = fakeApi();
+    renderGate(api);
+    await screen.findByRole('heading', { name: 'Entrar' });
+    click('Entrar');
+    expect((await screen.findByRole('alert')).textContent).toBe('Digite seu e-mail.');
+    type('E-mail', 'ana@orv.test');
+    click('Entrar');
+    expect((await screen.findByRole('alert')).textContent).toBe('Digite sua senha.');
+    expect(api.login).not.toHaveBeenCalled();
+  });
+
   it('sends a temporary password to "Crie a sua senha" and checks the new one before calling', async () => {
     const api = fakeApi({
       login: vi.fn(async () => user({ senhaTemporaria: true })),
