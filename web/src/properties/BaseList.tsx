@@ -6,6 +6,7 @@ import { workspaceTabs } from '../storage/workspaceTabsStore';
 import { editedDate, INITIAL_SORT, matchesSearch, nextSort, sortRows, toRow, type BaseRow, type SortKey } from './baseRows';
 import { rowExport, rowExportFileName, saveJsonFile } from './exportJson';
 import { newThesis, type Json } from './record';
+import { ConfirmDialog } from '../shell/ConfirmDialog';
 import { useDismiss } from './useDismiss';
 import './properties.css';
 
@@ -43,7 +44,13 @@ function addThesis(id: string): void {
   const open = workspaceTabs.store.getState().tabs.find((t) => t.savedId === id);
   const d = ((open?.scenario ?? entry.scenario).detalhamento as Json | undefined) ?? {};
   const teses = Array.isArray(d.teses) ? d.teses : [];
+  const clean = workspaceTabs.store
+    .getState()
+    .tabs.filter((t) => t.savedId === id && !t.isDirty)
+    .map((t) => t.id);
   workspaceTabs.setImovelTeses(id, [...teses, newThesis(teses.length)]);
+  // The record is saved with its new thesis; a tab that had nothing unsaved has nothing unsaved now.
+  for (const tabId of clean) workspaceTabs.saveTab(tabId);
 }
 
 function openRow(id: string): void {
@@ -124,6 +131,7 @@ export function BaseList() {
   const [sort, setSort] = useState(INITIAL_SORT);
   const [selected, setSelected] = useState<string | null>(null);
   const [removing, setRemoving] = useState<BaseRow | null>(null);
+  const cancelRemoval = useCallback(() => setRemoving(null), []);
   const [scroll, setScroll] = useState({ top: 0, height: 600 });
   const bodyRef = useRef<HTMLDivElement>(null);
 
@@ -263,31 +271,19 @@ export function BaseList() {
         </Suspense>
       </section>
       {removing && (
-        <div className="orv-dialog-backdrop" role="presentation">
-          <div className="orv-dialog" role="dialog" aria-modal="true" aria-labelledby="remove-title">
-            <h2 id="remove-title">Remover imóvel</h2>
-            <p>
-              Remover o imóvel "{removing.name}" do sistema? Esta ação não pode ser desfeita. As abas abertas continuam.
-            </p>
-            <div className="orv-dialog-actions">
-              <button
-                type="button"
-                className="btn-danger"
-                onClick={() => {
-                  propertyStore.remove(removing.id);
-                  workspaceTabs.refreshSavedList();
-                  if (selected === removing.id) setSelected(null);
-                  setRemoving(null);
-                }}
-              >
-                Remover
-              </button>
-              <button type="button" className="btn-ghost" onClick={() => setRemoving(null)}>
-                Cancelar
-              </button>
-            </div>
-          </div>
-        </div>
+        <ConfirmDialog
+          title="Remover imóvel"
+          confirmLabel="Remover"
+          onConfirm={() => {
+            propertyStore.remove(removing.id);
+            workspaceTabs.refreshSavedList();
+            if (selected === removing.id) setSelected(null);
+            setRemoving(null);
+          }}
+          onCancel={cancelRemoval}
+        >
+          Remover o imóvel "{removing.name}" do sistema? Esta ação não pode ser desfeita. As abas abertas continuam.
+        </ConfirmDialog>
       )}
     </div>
   );

@@ -49,6 +49,22 @@ describe('base list', () => {
     expect(screen.getByText('Nenhum imóvel encontrado')).toBeTruthy();
   });
 
+  it('adds a thesis from the list without leaving the open tab with unsaved changes', () => {
+    const saved = propertyStore.save('Lote A', record('Lote A', 'SP'));
+    act(() => {
+      workspaceTabs.refreshSavedList();
+      workspaceTabs.openSaved(saved.id);
+      workspaceTabs.switchToGeral();
+    });
+    render(<BaseList />);
+    fireEvent.click(screen.getByTitle('Ações do imóvel'));
+    fireEvent.click(screen.getByTitle('Adicionar tese'));
+    const tab = workspaceTabs.store.getState().tabs[0];
+    expect(tab?.isDirty).toBe(false);
+    expect((tab?.scenario.detalhamento as { teses: { name: string }[] }).teses.map((t) => t.name)).toEqual(['Tese 1']);
+    expect((propertyStore.get(saved.id)?.scenario.detalhamento as { teses: unknown[] }).teses).toHaveLength(1);
+  });
+
   it('removes after confirmation and keeps an open tab', () => {
     const saved = propertyStore.save('Lote A', record('Lote A', 'SP'));
     act(() => {
@@ -57,6 +73,11 @@ describe('base list', () => {
       workspaceTabs.switchToGeral();
     });
     render(<BaseList />);
+    fireEvent.click(screen.getByTitle('Ações do imóvel'));
+    fireEvent.click(screen.getByTitle('Remover imóvel'));
+    fireEvent.keyDown(screen.getByRole('alertdialog'), { key: 'Escape' });
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    expect(propertyStore.list()).toHaveLength(1);
     fireEvent.click(screen.getByTitle('Ações do imóvel'));
     fireEvent.click(screen.getByTitle('Remover imóvel'));
     expect(screen.getByText('Remover o imóvel "Lote A" do sistema? Esta ação não pode ser desfeita. As abas abertas continuam.')).toBeTruthy();
