@@ -1,5 +1,6 @@
 import { hasPermission } from '../common/permissions';
 import { useStore } from '../common/store';
+import { saveTabNow } from '../shell/manualSave';
 import { sessionStore } from '../shell/sessionStore';
 import { propertyView, propertyViewStore } from '../storage/propertyViewStore';
 import { workspaceTabs, type WorkspaceTab } from '../storage/workspaceTabsStore';
@@ -95,6 +96,16 @@ export function PropertyWorkspace({ tab, hidden = [] }: { tab: WorkspaceTab; hid
               ),
             )}
           </div>
+          {tab.savedId === null && (
+            <button
+              type="button"
+              className="btn-primary view-save"
+              title="Adiciona à sua base de imóveis (Ctrl+S)"
+              onClick={() => saveTabNow(tab.id)}
+            >
+              Salvar imóvel
+            </button>
+          )}
           {isAdmin && (
             <button
               type="button"

@@ -1,6 +1,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { TeamUser } from '../shell/auth/teamUser';
+import { manualSave } from '../shell/manualSave';
 import { INITIAL_SESSION, sessionStore } from '../shell/sessionStore';
 import { propertyStore } from '../storage/propertyStore';
 import { workspaceTabs } from '../storage/workspaceTabsStore';
@@ -98,6 +99,11 @@ describe('property workspace', () => {
     fireEvent.change(field, { target: { value: '' } });
     expect(workspaceTabs.activeTab()?.name).toBe('Novo imóvel');
     expect((workspaceTabs.activeTab()?.scenario.detalhamento as { terrain_name: unknown }).terrain_name).toBeNull();
+    fireEvent.change(field, { target: { value: 'Galpão Y' } });
+    fireEvent.click(screen.getByRole('button', { name: 'Salvar imóvel' }));
+    expect(workspaceTabs.activeTab()?.savedId).toBe(propertyStore.list()[0]?.id);
+    expect(manualSave.getState()).toEqual({ tabId: workspaceTabs.activeTab()?.id, wasNew: true });
+    expect(screen.queryByRole('button', { name: 'Salvar imóvel' })).toBeNull();
   });
 
   it('a rejected number stays on screen with its message and leaves the record alone', () => {

@@ -2,16 +2,9 @@ import { useEffect, useState } from 'react';
 import { useStore } from '../common/store';
 import { GENERAL_TAB_ID, workspaceTabs } from '../storage/workspaceTabsStore';
 import { CloseTabDialog, tabLabel } from './CloseTabDialog';
+import { saveTabNow } from './manualSave';
 import { TabScroller } from './TabScroller';
 import './propertyTabs.css';
-
-function saveWithAlert(id: string): void {
-  try {
-    workspaceTabs.saveTab(id);
-  } catch (e) {
-    window.alert(e instanceof Error && e.message ? e.message : 'Erro ao salvar.');
-  }
-}
 
 export function PropertyTabBar() {
   const tabs = useStore(workspaceTabs.store, (s) => s.tabs);
@@ -26,7 +19,7 @@ export function PropertyTabBar() {
       if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 's') {
         event.preventDefault();
         const active = workspaceTabs.activeTab();
-        if (active) saveWithAlert(active.id);
+        if (active) saveTabNow(active.id);
       }
     };
     window.addEventListener('keydown', onKey);
@@ -80,7 +73,7 @@ export function PropertyTabBar() {
                     title={active ? 'Salvar agora' : `Salvar "${label}" agora`}
                     onClick={(e) => {
                       e.stopPropagation();
-                      saveWithAlert(tab.id);
+                      saveTabNow(tab.id);
                     }}
                   >
                     ↓

@@ -16,6 +16,7 @@ import { PropertiesMode } from '../properties/PropertiesMode';
 import { GENERAL_TAB_ID, workspaceTabs } from '../storage/workspaceTabsStore';
 import { autosave, hydrateWorkspaceLocally } from '../storage/workspaceRuntime';
 import { installBeforeUnload } from './closeGuard';
+import { manualSave } from './manualSave';
 
 export const APP_VERSION = '1.1.17';
 const NO_ACCESS = 'Você ainda não tem acesso a nenhuma área. Fale com o administrador da Orv para liberar.';
@@ -34,6 +35,7 @@ function useWorkspaceStatus(): WorkspaceStatus {
   const tab = useStore(workspaceTabs.store, (s) => s.tabs.find((t) => t.id === s.activeTabId));
   const activeTabId = useStore(workspaceTabs.store, (s) => s.activeTabId);
   const saving = useStore(autosave.state, (s) => s);
+  const byHand = useStore(manualSave, (s) => s);
   if (activeTabId === GENERAL_TAB_ID) return { tabCount, active: 'general' };
   if (!tab) return { tabCount, active: 'none' };
   const mine = saving.tabId === tab.id;
@@ -43,6 +45,7 @@ function useWorkspaceStatus(): WorkspaceStatus {
       isNew: tab.savedId === null,
       pending: mine && saving.status === 'pending',
       saved: mine && saving.status === 'saved',
+      savedByHand: byHand.tabId === tab.id && !tab.isDirty ? { wasNew: byHand.wasNew } : undefined,
     },
   };
 }

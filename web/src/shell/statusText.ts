@@ -4,6 +4,8 @@ export interface PropertyTabStatus {
   isNew: boolean;
   pending: boolean;
   saved: boolean;
+  /** Saved by hand and not edited since: true when that save added it to the base. */
+  savedByHand?: { wasNew: boolean };
 }
 
 /** What the workspace tells the footer: the open tab count and what the Imóveis line shows. */
@@ -25,6 +27,7 @@ export function footerStatus(
     if (active.isNew) return 'imóvel novo — não salvo';
     if (active.pending) return 'salvando…';
     if (active.saved) return 'salvo automaticamente';
+    if (active.savedByHand) return active.savedByHand.wasNew ? 'imóvel adicionado à sua base' : 'alterações salvas';
   }
   return 'pronto';
 }
