@@ -26,11 +26,11 @@ export function ComercialEditor({ record }: { record: Json }) {
     <div className="editor-pane editor-grid editor-grid--two">
       <label className="field">
         <span>Tamanho do terreno (m²)</span>
-        <NumberField value={land} onChange={set('area_manual_m2')} />
+        <NumberField minDecimals={0} value={land} onChange={set('area_manual_m2')} />
       </label>
       <label className="field">
         <span>Área bruta locável (m²)</span>
-        <NumberField value={abl} onChange={set('built_area_total_m2')} />
+        <NumberField minDecimals={0} value={abl} onChange={set('built_area_total_m2')} />
       </label>
       <label className="field">
         <span>Preço pedido de venda</span>

@@ -1,6 +1,6 @@
 import { useCallback, useRef, useState } from 'react';
 import { uuidV4 } from '../common/ids';
-import { formatInt } from '../common/format';
+import { formatValue } from '../common/format';
 import { propertyView } from '../storage/propertyViewStore';
 import { workspaceTabs } from '../storage/workspaceTabsStore';
 import { NumberField } from './fields';
@@ -16,7 +16,8 @@ import {
   type Detalhamento,
 } from './record';
 
-const fmt = (v: number) => formatInt(v, 0);
+// Areas read the same in every field, hint and total of the editor: up to two decimals.
+const fmt = (v: number) => formatValue(v, 0);
 const TERRAIN = 'terreno';
 
 function GeometryBlock(props: {
@@ -145,6 +146,7 @@ export function DetailPanel({ d }: { d: Detalhamento }) {
       <label className="field">
         <span>Área do terreno (m²)</span>
         <NumberField
+          minDecimals={0}
           value={d.area_manual_m2}
           placeholder={auto !== null ? `auto: ${fmt(auto)}` : 'digite a área'}
           onChange={(v) => workspaceTabs.updateActiveField('detalhamento.area_manual_m2', v)}
@@ -172,6 +174,7 @@ export function DetailPanel({ d }: { d: Detalhamento }) {
       <label className="field">
         <span>Área Bruta Locável (m²)</span>
         <NumberField
+          minDecimals={0}
           value={d.built_area_total_m2}
           placeholder={sum > 0 ? `auto: ${fmt(sum)}` : undefined}
           onChange={(v) => workspaceTabs.updateActiveField('detalhamento.built_area_total_m2', v)}
@@ -206,6 +209,7 @@ export function DetailPanel({ d }: { d: Detalhamento }) {
             <label className="field">
               <span>Área (m²)</span>
               <NumberField
+                minDecimals={0}
                 value={b.area_manual_m2}
                 placeholder={bAuto !== null ? `auto: ${fmt(bAuto)}` : 'digite a área'}
                 onChange={(v) => patchBuilt(b.id, { area_manual_m2: v })}

@@ -1,5 +1,5 @@
 import { uuidV4 } from '../common/ids';
-import { formatInt } from '../common/format';
+import { formatValue } from '../common/format';
 import { matchesFolded } from '../common/formatText';
 import { workspaceTabs } from '../storage/workspaceTabsStore';
 import { MonthField, NumberField, TextField } from './fields';
@@ -87,7 +87,7 @@ export function OcupacaoEditor({ d }: { d: Detalhamento }) {
       )}
       {total > 0 && (
         <footer className="editor-foot">
-          Área ocupada total <strong>{formatInt(total, 0)} m²</strong>
+          Área ocupada total <strong>{formatValue(total, 0)} m²</strong>
         </footer>
       )}
     </div>

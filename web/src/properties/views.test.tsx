@@ -165,6 +165,21 @@ describe('property workspace', () => {
     act(() => sessionStore.setState(INITIAL_SESSION));
   });
 
+  it('an area reads the same in the detail panel, the Comercial tab and the occupation total', () => {
+    render(<PropertiesMode />);
+    act(() => {
+      workspaceTabs.openBlank();
+      workspaceTabs.updateActiveField('detalhamento.built_area_total_m2', 8000.5);
+      workspaceTabs.updateActiveField('detalhamento.ocupacoes', [{ id: 'o', area_m2: 8000.5 }]);
+    });
+    expect(screen.getAllByDisplayValue('8.000,5')).toHaveLength(1);
+    fireEvent.click(screen.getByText('Comercial'));
+    expect(screen.getAllByDisplayValue('8.000,5')).toHaveLength(2);
+    fireEvent.click(screen.getByText('Ocupação'));
+    expect(screen.getAllByDisplayValue('8.000,5')).toHaveLength(2);
+    expect(screen.getByText('8.000,5 m²')).toBeTruthy();
+  });
+
   it('analysis tabs ask for a geometry; Comercial couples rent and R$/m² of ABL', () => {
     render(<PropertiesMode />);
     act(() => {
