@@ -106,6 +106,15 @@ function TipologiaPicker({ d }: { d: Detalhamento }) {
   );
 }
 
+const NAME_MAX = 80;
+const BUILT_NAME_MAX = 60;
+
+/** Said once a text reaches its field's limit: typing or pasting more would be cut silently. */
+function LimitNote({ text, max }: { text: string; max: number }) {
+  if (text.length < max) return null;
+  return <small className="field-note">Limite de {max} caracteres atingido — o que passar disso não entra.</small>;
+}
+
 export function DetailPanel({ d }: { d: Detalhamento }) {
   const name = d.terrain_name ?? '';
   const blank = name.trim() === '';
@@ -126,7 +135,7 @@ export function DetailPanel({ d }: { d: Detalhamento }) {
         <input
           className={`field-input${blank ? ' is-missing' : ''}`}
           placeholder="ex.: Lote A · Setor 7"
-          maxLength={80}
+          maxLength={NAME_MAX}
           value={name}
           onChange={(e) => {
             const text = e.target.value;
@@ -135,6 +144,7 @@ export function DetailPanel({ d }: { d: Detalhamento }) {
           }}
         />
         {blank && <small className="field-warning">Obrigatório — informe uma identificação para este imóvel.</small>}
+        <LimitNote text={name} max={NAME_MAX} />
       </label>
       {/* Not a label: a click on one of its check items must not reach the toggle. */}
       <div className="field">
@@ -198,7 +208,7 @@ export function DetailPanel({ d }: { d: Detalhamento }) {
               <input
                 className="field-input"
                 placeholder="Nome (ex.: Galpão 1)"
-                maxLength={60}
+                maxLength={BUILT_NAME_MAX}
                 value={b.name}
                 onChange={(e) => patchBuilt(b.id, { name: e.target.value })}
               />
@@ -206,6 +216,7 @@ export function DetailPanel({ d }: { d: Detalhamento }) {
                 ×
               </button>
             </div>
+            <LimitNote text={b.name} max={BUILT_NAME_MAX} />
             <label className="field">
               <span>Área (m²)</span>
               <NumberField

@@ -99,7 +99,10 @@ describe('property workspace', () => {
     fireEvent.change(field, { target: { value: '' } });
     expect(workspaceTabs.activeTab()?.name).toBe('Novo imóvel');
     expect((workspaceTabs.activeTab()?.scenario.detalhamento as { terrain_name: unknown }).terrain_name).toBeNull();
+    fireEvent.change(field, { target: { value: 'x'.repeat(80) } });
+    expect(screen.getByText('Limite de 80 caracteres atingido — o que passar disso não entra.')).toBeTruthy();
     fireEvent.change(field, { target: { value: 'Galpão Y' } });
+    expect(screen.queryByText(/Limite de 80 caracteres/)).toBeNull();
     fireEvent.click(screen.getByRole('button', { name: 'Salvar imóvel' }));
     expect(workspaceTabs.activeTab()?.savedId).toBe(propertyStore.list()[0]?.id);
     expect(manualSave.getState()).toEqual({ tabId: workspaceTabs.activeTab()?.id, wasNew: true });
