@@ -121,7 +121,7 @@ async function createSaved(page, name) {
   await footer(page).getByText('imóvel novo — não salvo').waitFor();
   await identification(page).fill(name);
   await page.keyboard.press('Control+s');
-  await footer(page).getByText(/pronto|salvo automaticamente/).waitFor();
+  await footer(page).getByText(/pronto|salvo automaticamente|adicionado à sua base/).waitFor();
 }
 
 test('a property is created, autosaved, and still open after a reload', async () => {
