@@ -115,6 +115,15 @@ async function serverRecords(page) {
 
 const nameOf = (record) => record.scenario?.detalhamento?.terrain_name ?? null;
 
+// Polled from here: page.waitForFunction takes an async predicate's promise as a truthy answer.
+async function waitForServer(page, found, timeout) {
+  const deadline = Date.now() + timeout;
+  while (!found(await serverRecords(page))) {
+    if (Date.now() > deadline) throw new Error('o servidor não recebeu a alteração a tempo');
+    await new Promise((r) => setTimeout(r, 500));
+  }
+}
+
 async function createSaved(page, name) {
   await page.getByRole('tab', { name: 'Imóveis', exact: true }).click();
   await page.getByRole('button', { name: 'Adicionar Imóvel' }).first().click();
@@ -135,15 +144,7 @@ test('a property is created, autosaved, and still open after a reload', async ()
   await footer(page).getByText('salvo automaticamente').waitFor({ timeout: 5000 });
   await page.screenshot({ path: join(resultsDir, 'properties-workspace.png') });
   // The push follows 2.5 s after the save.
-  await page.waitForFunction(
-    async () => {
-      const token = localStorage.getItem('orv.central.access.v1');
-      const list = await (await fetch('/theses', { headers: { Authorization: `Bearer ${token}` } })).json();
-      return list.some((r) => r.scenario?.detalhamento?.terrain_name === 'Lote Autosave 2');
-    },
-    null,
-    { timeout: 8000, polling: 500 },
-  );
+  await waitForServer(page, (list) => list.some((r) => nameOf(r) === 'Lote Autosave 2'), 8000);
 
   await page.reload();
   await showImoveis(page);
@@ -189,20 +190,11 @@ test('edits made while the server is down are all pushed once it is back', async
   await page.waitForTimeout(4000);
   await startOrv();
   await page.getByPlaceholder('Observações comerciais — texto livre…').fill('anotado sem servidor, de volta');
-  await page.waitForFunction(
-    async () => {
-      const token = localStorage.getItem('orv.central.access.v1');
-      const res = await fetch('/theses', { headers: { Authorization: `Bearer ${token}` } });
-      if (!res.ok) return false;
-      const list = await res.json();
-      return list.some(
-        (r) =>
-          r.scenario?.detalhamento?.terrain_name === 'Offline 1' &&
-          r.scenario?.detalhamento?.comercial?.notes === 'anotado sem servidor, de volta',
-      );
-    },
-    null,
-    { timeout: 10_000, polling: 500 },
+  await waitForServer(
+    page,
+    (list) =>
+      list.some((r) => nameOf(r) === 'Offline 1' && r.scenario?.detalhamento?.comercial?.notes === 'anotado sem servidor, de volta'),
+    10_000,
   );
   assert.deepEqual(unexpected(problems), []);
   await context.close();
@@ -221,15 +213,7 @@ test('closing the page with a push still pending loses nothing', async () => {
   const { page, problems } = await watchedPage(context, url);
   await page.goto(`${url}/`);
   await showImoveis(page);
-  await page.waitForFunction(
-    async () => {
-      const token = localStorage.getItem('orv.central.access.v1');
-      const list = await (await fetch('/theses', { headers: { Authorization: `Bearer ${token}` } })).json();
-      return list.some((r) => r.scenario?.detalhamento?.terrain_name === 'Fechado com push pendente');
-    },
-    null,
-    { timeout: 10_000, polling: 500 },
-  );
+  await waitForServer(page, (list) => list.some((r) => nameOf(r) === 'Fechado com push pendente'), 10_000);
   const records = await serverRecords(page);
   assert.equal(records.filter((r) => nameOf(r) === 'Antes de fechar').length, 0);
   assert.deepEqual(unexpected(problems), []);
