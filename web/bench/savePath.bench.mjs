@@ -96,9 +96,14 @@ try {
   await page.locator('.entry-gate').waitFor({ state: 'detached', timeout: 60_000 });
   if ((await page.locator('[data-view="home"]').count()) > 0) await page.getByTitle(/linha Imóveis$/).click();
   await page.locator('.base-row').first().waitFor({ timeout: 60_000 });
-  await page.locator('.base-row').first().dblclick();
+  await page.waitForTimeout(3000); // the list settles after the platform's copy arrives
+  await page.getByPlaceholder('Buscar por nome ou município…').fill('Lote 1 · Setor 1');
+  await page.locator('.base-row', { hasText: 'Lote 1 · Setor 1' }).first().dblclick();
   const field = page.getByPlaceholder('ex.: Lote A · Setor 7');
-  await field.waitFor();
+  await field.waitFor().catch(async (error) => {
+    await page.screenshot({ path: '/tmp/savepath-bench.png' });
+    throw error;
+  });
   await page.waitForTimeout(12_000); // start-up writes and the first polls settle
 
   const rounds = 3;

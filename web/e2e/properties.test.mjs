@@ -6,7 +6,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
-import { launchBrowser, resultsDir, waitForValue, watchedPage } from './support/browser.mjs';
+import { launchBrowser, resultsDir, watchedPage } from './support/browser.mjs';
 import { freePort } from './support/server.mjs';
 
 const repo = resolve(import.meta.dirname, '../..');
@@ -116,13 +116,22 @@ async function serverRecords(page) {
 
 const nameOf = (record) => record.scenario?.detalhamento?.terrain_name ?? null;
 
+// Polled from here: page.waitForFunction takes an async predicate's promise as a truthy answer.
+async function waitForServer(page, found, timeout) {
+  const deadline = Date.now() + timeout;
+  while (!found(await serverRecords(page))) {
+    if (Date.now() > deadline) throw new Error('o servidor não recebeu a alteração a tempo');
+    await new Promise((r) => setTimeout(r, 500));
+  }
+}
+
 async function createSaved(page, name) {
   await page.getByRole('tab', { name: 'Imóveis', exact: true }).click();
   await page.getByRole('button', { name: 'Adicionar Imóvel' }).first().click();
   await footer(page).getByText('imóvel novo — não salvo').waitFor();
   await identification(page).fill(name);
   await page.keyboard.press('Control+s');
-  await footer(page).getByText(/pronto|salvo automaticamente/).waitFor();
+  await footer(page).getByText(/pronto|salvo automaticamente|adicionado à sua base/).waitFor();
 }
 
 test('a property is created, autosaved, and still open after a reload', async () => {
@@ -136,16 +145,7 @@ test('a property is created, autosaved, and still open after a reload', async ()
   await footer(page).getByText('salvo automaticamente').waitFor({ timeout: 5000 });
   await page.screenshot({ path: join(resultsDir, 'properties-workspace.png') });
   // The push follows 2.5 s after the save.
-  await waitForValue(
-    page,
-    async () => {
-      const token = localStorage.getItem('orv.central.access.v1');
-      const list = await (await fetch('/theses', { headers: { Authorization: `Bearer ${token}` } })).json();
-      return list.some((r) => r.scenario?.detalhamento?.terrain_name === 'Lote Autosave 2');
-    },
-    undefined,
-    { timeout: 8000 },
-  );
+  await waitForServer(page, (list) => list.some((r) => nameOf(r) === 'Lote Autosave 2'), 8000);
 
   await page.reload();
   await showImoveis(page);
@@ -197,21 +197,11 @@ test('edits made while the server is down are never called saved, and leave by t
   assert.equal(await footer(page).textContent(), 'não sincronizado (1) · salvo neste computador');
   await startOrv();
   // No further typing: the waiting edit goes at the next poll or retry.
-  await waitForValue(
+  await waitForServer(
     page,
-    async () => {
-      const token = localStorage.getItem('orv.central.access.v1');
-      const res = await fetch('/theses', { headers: { Authorization: `Bearer ${token}` } });
-      if (!res.ok) return false;
-      const list = await res.json();
-      return list.some(
-        (r) =>
-          r.scenario?.detalhamento?.terrain_name === 'Offline 1' &&
-          r.scenario?.detalhamento?.comercial?.notes === 'anotado sem servidor, de volta',
-      );
-    },
-    undefined,
-    { timeout: 20_000 },
+    (list) =>
+      list.some((r) => nameOf(r) === 'Offline 1' && r.scenario?.detalhamento?.comercial?.notes === 'anotado sem servidor, de volta'),
+    20_000,
   );
   await footer(page).getByText('salvo automaticamente').waitFor({ timeout: 10_000 });
   assert.deepEqual(unexpected(problems), []);
@@ -231,16 +221,7 @@ test('closing the page with a push still pending loses nothing', async () => {
   const { page, problems } = await watchedPage(context, url);
   await page.goto(`${url}/`);
   await showImoveis(page);
-  await waitForValue(
-    page,
-    async () => {
-      const token = localStorage.getItem('orv.central.access.v1');
-      const list = await (await fetch('/theses', { headers: { Authorization: `Bearer ${token}` } })).json();
-      return list.some((r) => r.scenario?.detalhamento?.terrain_name === 'Fechado com push pendente');
-    },
-    undefined,
-    { timeout: 10_000 },
-  );
+  await waitForServer(page, (list) => list.some((r) => nameOf(r) === 'Fechado com push pendente'), 10_000);
   const records = await serverRecords(page);
   assert.equal(records.filter((r) => nameOf(r) === 'Antes de fechar').length, 0);
   assert.deepEqual(unexpected(problems), []);
