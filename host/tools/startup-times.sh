@@ -34,7 +34,8 @@ done
 now_us() { echo "${EPOCHREALTIME/./}"; }
 ticks=$(getconf CLK_TCK)
 
-# CPU milliseconds (user + system) of a process and all its descendants.
+# CPU milliseconds (user + system) of a process and all its descendants, including those
+# already gone and reaped (the splash's web process ends when the splash closes).
 tree_cpu_ms() {
   local pids=("$1") i=0 total=0 child
   while ((i < ${#pids[@]})); do
@@ -43,7 +44,7 @@ tree_cpu_ms() {
   done
   for p in "${pids[@]}"; do
     [ -r "/proc/$p/stat" ] || continue
-    total=$((total + $(sed 's/.*) //' "/proc/$p/stat" | awk '{print $12 + $13}')))
+    total=$((total + $(sed 's/.*) //' "/proc/$p/stat" | awk '{print $12 + $13 + $14 + $15}')))
   done
   echo $((total * 1000 / ticks))
 }
