@@ -363,7 +363,11 @@ TEST_F(HostLifecycle, FramelessWindowResizesMaximisesAndAsksThePageBeforeClosing
   ASSERT_TRUE(host->waitFor({"fixture-bridge ok", "orv-trace: splash closed"}, 20s))
       << host->output();
   const std::string title = "Orv Veltrano";
-  auto box = windowBox(display_, title);
+  // The window manager maps the window a moment after the program asks.
+  std::optional<ScreenBox> box;
+  for (auto deadline = Clock::now() + 5s; !box && Clock::now() < deadline;
+       std::this_thread::sleep_for(100ms))
+    box = windowBox(display_, title);
   ASSERT_TRUE(box);
 
   // Output since a mark contains the needle (resize events repeat, so counts mislead).
@@ -378,6 +382,7 @@ TEST_F(HostLifecycle, FramelessWindowResizesMaximisesAndAsksThePageBeforeClosing
   // A double click on the title bar reaches the page and toggles the maximised state.
   if (managed) {
     ASSERT_TRUE(host->waitFor({maximised}, 10s)) << host->output();
+    std::this_thread::sleep_for(500ms);  // let the window manager finish placing it
     std::size_t mark = host->output().size();
     ASSERT_TRUE(doubleClickScreen(display_, box->x + box->width / 2, box->y + 20));
     ASSERT_TRUE(waitAfter(mark, restored, 10s)) << host->output();

@@ -19,7 +19,14 @@ struct CloseDisplay {
 };
 using Connection = std::unique_ptr<Display, CloseDisplay>;
 
+// Windows come and go while the tree is walked (the splash closing, frames of the window
+// manager): a request on a vanished window fails, which must not end the test program.
+int ignoreError(Display*, XErrorEvent*) {
+  return 0;
+}
+
 Connection connect(const std::string& display) {
+  XSetErrorHandler(ignoreError);
   return Connection(XOpenDisplay(display.c_str()));
 }
 
