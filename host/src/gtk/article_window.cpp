@@ -26,9 +26,9 @@ ArticleWindow::ArticleWindow(WebKitWebContext* webContext, const std::string& ur
   // A content manager of its own: no bridge, no host settings in remote pages.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitSettings* settings = newViewSettings();
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext,
-                                       "user-content-manager", content, "settings", settings,
-                                       nullptr));
+  view_ =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext,
+                                   "user-content-manager", content, "settings", settings, nullptr));
   g_object_unref(settings);
   g_object_unref(content);
   g_signal_connect(view_, "create", G_CALLBACK(onCreateFromArticle), nullptr);

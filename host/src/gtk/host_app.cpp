@@ -177,13 +177,12 @@ void HostApp::createSplash() {
   // No bridge and no host settings on the splash: it only animates.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitSettings* settings = newViewSettings();
-  auto* view =
-      mainView_ ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", mainView_,
-                                               "user-content-manager", content, "settings",
-                                               settings, nullptr))
-                : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                               webContext_.get(), "user-content-manager",
-                                               content, "settings", settings, nullptr));
+  auto* view = mainView_ ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view",
+                                                        mainView_, "user-content-manager", content,
+                                                        "settings", settings, nullptr))
+                         : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                                        webContext_.get(), "user-content-manager",
+                                                        content, "settings", settings, nullptr));
   g_object_unref(settings);
   g_object_unref(content);
   gtk_widget_set_size_request(GTK_WIDGET(view), 480, 320);
@@ -250,8 +249,7 @@ void HostApp::createMain() {
   g_signal_connect(mainView_, "decide-policy", G_CALLBACK(&HostApp::onDecidePolicy), this);
   g_signal_connect(mainView_, "create", G_CALLBACK(&HostApp::onCreate), this);
   g_signal_connect(mainView_, "button-press-event", G_CALLBACK(&HostApp::onButtonPress), this);
-  g_signal_connect(mainView_, "button-release-event", G_CALLBACK(&HostApp::onButtonRelease),
-                   this);
+  g_signal_connect(mainView_, "button-release-event", G_CALLBACK(&HostApp::onButtonRelease), this);
 #ifdef NDEBUG
   // Only text fields keep WebKit's menu (cut, copy, paste); "Reload" and "Back" would break
   // the interface. Development builds keep it for the inspector.
@@ -502,8 +500,8 @@ void HostApp::startMainMove() {
 
 void HostApp::startMainResize(WindowEdge edge) {
   if (!main_ || !lastPress_) return;
-  gtk_window_begin_resize_drag(GTK_WINDOW(main_), gdkEdge(edge), lastPress_->button,
-                               lastPress_->x, lastPress_->y, lastPress_->time);
+  gtk_window_begin_resize_drag(GTK_WINDOW(main_), gdkEdge(edge), lastPress_->button, lastPress_->x,
+                               lastPress_->y, lastPress_->time);
 }
 
 std::string HostApp::systemTheme() {
