@@ -37,6 +37,7 @@ const char* usageText() {
          "                  [--history-keep N] [--max-json-mb N] [--max-blob-mb N]\n"
          "                  [--access-token-minutes N] [--refresh-token-days N]\n"
          "                  [--threads N] [--tls-cert ARQ --tls-key ARQ]\n"
+         "                  [--connections-per-address N] [--max-connections N]\n"
          "                  [--smtp-url URL --smtp-from EMAIL [--smtp-user U]\n"
          "                   [--smtp-password-file ARQ]]   (ou ORV_SMTP_PASSWORD)\n"
          "       orv-server admin create --data-dir DIR|--database URL --email E --nome N\n"
@@ -104,6 +105,10 @@ ParsedOptions parseServerOptions(const std::vector<std::string>& args,
       options.refreshTokenSeconds = days * 24 * 3600;
     } else if (key == "--threads") {
       if (!parseNumber(value, options.threads, 1, 1024)) return invalid();
+    } else if (key == "--connections-per-address") {
+      if (!parseNumber(value, options.connectionsPerAddress, 1, 100000)) return invalid();
+    } else if (key == "--max-connections") {
+      if (!parseNumber(value, options.maxConnections, 1, 1000000)) return invalid();
     } else if (key == "--tls-cert") {
       options.tlsCert = value;
     } else if (key == "--tls-key") {

@@ -37,7 +37,7 @@ nlohmann::json sessionJson(const TokenPair& pair, const UserRecord& user) {
 }  // namespace
 
 ApiReply login(PlatformContext& ctx, const ApiCall& call) {
-  const auto body = nlohmann::json::parse(call.request.body, nullptr, false);
+  const auto body = parsedBody(call);
   const auto* emailValue = body.is_object() && body.contains("email") ? &body["email"] : nullptr;
   const auto* senhaValue = body.is_object() && body.contains("senha") ? &body["senha"] : nullptr;
   if (!emailValue || !emailValue->is_string() || !senhaValue || !senhaValue->is_string())
@@ -137,7 +137,7 @@ ApiReply registerUser(PlatformContext& ctx, const ApiCall& call) {
 }
 
 ApiReply refresh(PlatformContext& ctx, const ApiCall& call) {
-  const auto body = nlohmann::json::parse(call.request.body, nullptr, false);
+  const auto body = parsedBody(call);
   if (!body.is_object() || !body.contains("refreshToken") || !body["refreshToken"].is_string())
     return errorReply(401, "Sessão expirada.");
   const auto token = body["refreshToken"].get<std::string>();
@@ -203,7 +203,7 @@ ApiReply changePassword(PlatformContext& ctx, const ApiCall& call) {
 
 ApiReply requestReset(PlatformContext& ctx, const ApiCall& call) {
   // Same answer whatever happens: the address book is not for probing.
-  const auto body = nlohmann::json::parse(call.request.body, nullptr, false);
+  const auto body = parsedBody(call);
   if (!body.is_object() || !body.contains("email") || !body["email"].is_string())
     return noContent();
   const auto email = normalizeEmail(body["email"].get<std::string>());

@@ -25,12 +25,15 @@ std::vector<std::string> patternSegments(const std::string& pattern, bool& rest)
 
 bool matches(const std::vector<std::string>& pattern, bool rest,
              const std::vector<std::string>& path, std::map<std::string, std::string>& params) {
-  if (rest ? path.size() < pattern.size() : path.size() != pattern.size()) return false;
+  // "*" takes one segment or more; "{name}" one non-empty segment.
+  if (rest ? path.size() <= pattern.size() : path.size() != pattern.size()) return false;
   std::map<std::string, std::string> found;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const auto& p = pattern[i];
-    if (p.size() > 2 && p.front() == '{' && p.back() == '}')
+    if (p.size() > 2 && p.front() == '{' && p.back() == '}') {
+      if (path[i].empty()) return false;
       found[p.substr(1, p.size() - 2)] = path[i];
+    }
     else if (p != path[i])
       return false;
   }
@@ -74,7 +77,8 @@ void Router::handle(Request& req, Response& res) const {
   for (const auto& route : routes_) {
     std::map<std::string, std::string> params;
     if (!matches(route.segments, route.rest, *segments, params)) continue;
-    pathKnown = true;
+    // Preflight routes cover whole subtrees; they do not make a path exist.
+    if (route.method != "OPTIONS") pathKnown = true;
     // HEAD is answered as GET without the body (the listener drops it).
     if (route.method != req.method && !(req.method == "HEAD" && route.method == "GET")) continue;
     req.params = std::move(params);

@@ -33,7 +33,13 @@ struct ServerOptions {
   std::int64_t accessTokenSeconds = 15 * 60;
   std::int64_t refreshTokenSeconds = 30 * 24 * 3600;
   std::int64_t refreshGraceSeconds = 60;
-  int threads = 256;
+  int threads = 32;  // workers making answers; waiting connections hold none
+  // Total time for a request's head and for its body; connections kept per client address
+  // and in all.
+  int headTimeoutMs = 10000;
+  int bodyTimeoutMs = 30000;
+  int connectionsPerAddress = 256;
+  int maxConnections = 4000;
   std::filesystem::path tlsCert;
   std::filesystem::path tlsKey;
   SmtpSettings smtp;
