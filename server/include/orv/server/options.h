@@ -28,6 +28,7 @@ struct ServerOptions {
   std::string bootstrapAdminEmail;       // creates the first admin when there is no user
   std::filesystem::path marketConfig;    // market service settings (JSON); empty: defaults
   int historyKeep = 20;
+  int blobHistoryDays = 30;  // how long overwritten and deleted blobs stay recoverable
   std::size_t maxJsonBytes = 64u << 20;
   std::size_t maxBlobBytes = 200u << 20;
   std::int64_t accessTokenSeconds = 15 * 60;
