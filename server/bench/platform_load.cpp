@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "orv/server/app.h"
 #include "orv/server/api/credentials.h"
+#include "orv/server/app.h"
 #include "orv/server/commands/first_admin.h"
 #include "orv/server/store/record_rows.h"
 

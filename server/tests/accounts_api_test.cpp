@@ -1,6 +1,6 @@
 #include "api_fixture.h"
-#include "raw_client.h"
 #include "fake_smtp.h"
+#include "raw_client.h"
 
 namespace orv::test {
 namespace {
@@ -302,8 +302,10 @@ TEST_P(AccountsApi, FailedLoginsAreThrottledPerAddress) {
   // Whoever knows the address cannot lock its owner out: another place still signs in.
   const std::string body = R"({"email":"admin@orv.test","senha":"definitiva-1"})";
   RawClient elsewhere(port_, "127.0.0.2");
-  ASSERT_TRUE(elsewhere.send("POST /auth/login HTTP/1.1\r\nContent-Type: application/json\r\n"
-                             "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body));
+  ASSERT_TRUE(
+      elsewhere.send("POST /auth/login HTTP/1.1\r\nContent-Type: application/json\r\n"
+                     "Content-Length: " +
+                     std::to_string(body.size()) + "\r\n\r\n" + body));
   EXPECT_EQ(RawClient::status(elsewhere.receive()), 200);
   advance(16 * 60);
   EXPECT_TRUE(login("admin@orv.test", "definitiva-1"));

@@ -133,12 +133,20 @@ TEST_P(FuzzRawApi, RandomHeadsAndFramingsNeverCrashOrAnswer5xx) {
   const auto admin = firstAdmin();
   std::mt19937 rng(20261216);
   const auto pick = [&](const auto& list) { return list[rng() % std::size(list)]; };
-  const std::vector<std::string> lines = {
-      "GET /sync/state HTTP/1.1", "PUT /kv/crm HTTP/1.1",    "PUT /theses/a HTTP/1.1",
-      "POST /auth/login HTTP/1.1", "GET / HTTP/1.0",          "PUT /blobs/p/document/x HTTP/1.1",
-      "GET /api/macro HTTP/1.1",  "DELETE /theses/a HTTP/1.1", "BREW /pot HTTP/1.1",
-      "GET  HTTP/1.1",            "GET /a\x01" "b HTTP/1.1",     "GET / HTTP/2.0",
-      "GET /" + std::string(9000, 'x') + " HTTP/1.1"};
+  const std::vector<std::string> lines = {"GET /sync/state HTTP/1.1",
+                                          "PUT /kv/crm HTTP/1.1",
+                                          "PUT /theses/a HTTP/1.1",
+                                          "POST /auth/login HTTP/1.1",
+                                          "GET / HTTP/1.0",
+                                          "PUT /blobs/p/document/x HTTP/1.1",
+                                          "GET /api/macro HTTP/1.1",
+                                          "DELETE /theses/a HTTP/1.1",
+                                          "BREW /pot HTTP/1.1",
+                                          "GET  HTTP/1.1",
+                                          "GET /a\x01"
+                                          "b HTTP/1.1",
+                                          "GET / HTTP/2.0",
+                                          "GET /" + std::string(9000, 'x') + " HTTP/1.1"};
   const std::vector<std::string> headers = {
       "Authorization: Bearer " + admin.access,
       "Authorization: Bearer " + admin.access + std::string(1, '\0') + "x",
@@ -154,19 +162,19 @@ TEST_P(FuzzRawApi, RandomHeadsAndFramingsNeverCrashOrAnswer5xx) {
       "Expect: 100-continue",
       "Connection: close",
       "X-Long: " + std::string(20000, 'l'),
-      "X-Ctl: a\x7f" "b",
+      "X-Ctl: a\x7f"
+      "b",
       "NoColon",
       ": empty",
       " folded"};
-  const std::vector<std::string> bodies = {
-      "",
-      "{}",
-      "\xEF\xBB\xBF{\"id\":\"a\"}",
-      "{\"id\":\"a\"}",
-      "5\r\nhello\r\n0\r\n\r\n",
-      "zz\r\n",
-      std::string(3000, '['),
-      "{\"email\":" + std::string(500, '[')};
+  const std::vector<std::string> bodies = {"",
+                                           "{}",
+                                           "\xEF\xBB\xBF{\"id\":\"a\"}",
+                                           "{\"id\":\"a\"}",
+                                           "5\r\nhello\r\n0\r\n\r\n",
+                                           "zz\r\n",
+                                           std::string(3000, '['),
+                                           "{\"email\":" + std::string(500, '[')};
   for (int i = 0; i < 200; ++i) {
     std::string request = pick(lines) + "\r\n";
     const int count = static_cast<int>(rng() % 4);

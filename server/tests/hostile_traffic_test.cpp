@@ -87,8 +87,8 @@ TEST_P(HostileTraffic, ConnectionsPerAddressAreCapped) {
 TEST_P(HostileTraffic, OverlappingRangesNeverMultiplyAnAnswer) {
   std::string ranges = "bytes=0-";
   for (int i = 0; i < 500; ++i) ranges += ",0-";
-  const auto r = call("GET", "/assets/map-1.js", "", "",
-                      {{"Range", ranges}, {"Accept-Encoding", "identity"}});
+  const auto r =
+      call("GET", "/assets/map-1.js", "", "", {{"Range", ranges}, {"Accept-Encoding", "identity"}});
   EXPECT_EQ(r.status, 200);
   EXPECT_EQ(r.body.size(), std::size_t{1} << 20);
   EXPECT_TRUE(alive());
@@ -105,8 +105,8 @@ TEST_P(HostileTraffic, BodiesPastTheirRouteCapAreRefusedFromTheHead) {
       // Caps per family: sign-in 64 kB, records 1 MB here, blobs 1 MB here.
       {"POST /auth/login HTTP/1.1\r\nContent-Length: 104857600\r\n\r\n", "", 413},
       {"PUT /theses/a HTTP/1.1\r\n" + bearer + "Content-Length: 2000000\r\n\r\n", "", 413},
-      {"PUT /blobs/p/document/a.pdf HTTP/1.1\r\n" + bearer + "Content-Length: 5000000\r\n\r\n",
-       "", 413},
+      {"PUT /blobs/p/document/a.pdf HTTP/1.1\r\n" + bearer + "Content-Length: 5000000\r\n\r\n", "",
+       413},
       {"PUT /kv/x HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n", "", 413},
       // Chunked bodies meet the same cap.
       {"POST /auth/login HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n",
@@ -116,8 +116,8 @@ TEST_P(HostileTraffic, BodiesPastTheirRouteCapAreRefusedFromTheHead) {
       // Lengths that cannot be trusted are refused at once, not after a time-out.
       {"POST /auth/login HTTP/1.1\r\nContent-Length: abc\r\n\r\n", "", 400},
       {"POST /auth/login HTTP/1.1\r\nContent-Length: 5\r\nContent-Length: 6\r\n\r\n", "", 400},
-      {"POST /auth/login HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n",
-       "", 400},
+      {"POST /auth/login HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n", "",
+       400},
       {"POST /auth/login HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\n", "", 501},
   };
   for (const auto& c : cases) {
@@ -126,11 +126,11 @@ TEST_P(HostileTraffic, BodiesPastTheirRouteCapAreRefusedFromTheHead) {
     EXPECT_EQ(rawStatus(c.head + c.body, &answer), c.status) << c.head;
     EXPECT_NE(answer.find("{\"erro\":"), std::string::npos) << answer;
     // Well inside the 800 ms body deadline: nothing waited for the body.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(700))
-        << c.head;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(700)) << c.head;
   }
   // Deep nesting is refused before any tree is built; a wide record is fine.
-  const std::string deep = R"({"id":"a","x":)" + std::string(100, '[') + std::string(100, ']') + "}";
+  const std::string deep =
+      R"({"id":"a","x":)" + std::string(100, '[') + std::string(100, ']') + "}";
   EXPECT_EQ(call("PUT", "/theses/a", deep, admin_.access).status, 400);
   EXPECT_EQ(call("POST", "/auth/login", "{\"email\":" + std::string(60000, '[')).status, 401);
   std::string wide = R"({"id":"a","x":[{})";
@@ -154,11 +154,10 @@ TEST_P(HostileTraffic, HeadsAreBoundedAndHeaderValuesHoldNoControlBytes) {
       {"GET / HTTP/1.1\r\nX-Fold: a\r\n continued\r\n\r\n", 400},
       {"GET / HTTP/9.9\r\n\r\n", 505},
       // A NUL must not end the token early and let the rest pass.
-      {"GET /sync/state HTTP/1.1\r\nAuthorization: Bearer " + admin_.access +
-           std::string(1, '\0') + "junk\r\n\r\n",
+      {"GET /sync/state HTTP/1.1\r\nAuthorization: Bearer " + admin_.access + std::string(1, '\0') +
+           "junk\r\n\r\n",
        400},
-      {"GET /sync/state HTTP/1.1\r\nAuthorization: Bearer " + admin_.access + "\x01\r\n\r\n",
-       400},
+      {"GET /sync/state HTTP/1.1\r\nAuthorization: Bearer " + admin_.access + "\x01\r\n\r\n", 400},
       {"GET /sync/state HTTP/1.1\r\nAuthorization: Bearer " + admin_.access + "\r\n\r\n", 200},
   };
   for (const auto& c : cases) {
@@ -178,14 +177,15 @@ TEST_P(HostileTraffic, ValuesStartingWithAByteOrderMarkAreRefused) {
   ASSERT_EQ(call("PUT", "/theses/b", R"({"id":"b"})", admin_.access).status, 204);
   // What the team reads back stays parseable.
   const auto list = call("GET", "/theses", "", admin_.access);
-  EXPECT_EQ(nlohmann::json::parse(list.body, nullptr, false), nlohmann::json::parse(R"([{"id":"b"}])"));
+  EXPECT_EQ(nlohmann::json::parse(list.body, nullptr, false),
+            nlohmann::json::parse(R"([{"id":"b"}])"));
   EXPECT_EQ(call("GET", "/kv/crm", "", admin_.access).body, R"({"value":null})");
 }
 
 TEST_P(HostileTraffic, UnknownServicePathsAnswer404AndPagesForbidFraming) {
-  for (const char* path : {"/api", "/api/unknown", "/api/macro", "/api/macro/history/", "/geo",
-                           "/geo/x", "/auth", "/auth/nope", "/kv", "/theses/a/b", "/blobs/a",
-                           "/sync"}) {
+  for (const char* path :
+       {"/api", "/api/unknown", "/api/macro", "/api/macro/history/", "/geo", "/geo/x", "/auth",
+        "/auth/nope", "/kv", "/theses/a/b", "/blobs/a", "/sync"}) {
     const auto r = call("GET", path, "", admin_.access);
     EXPECT_EQ(r.status, 404) << path;
     EXPECT_NE(r.body.find("\"erro\""), std::string::npos) << path << ": " << r.body;
@@ -193,8 +193,7 @@ TEST_P(HostileTraffic, UnknownServicePathsAnswer404AndPagesForbidFraming) {
   for (const char* page : {"/", "/imoveis/123"}) {
     const auto r = call("GET", page);
     EXPECT_EQ(r.status, 200) << page;
-    EXPECT_NE(r.header("Content-Security-Policy").find("frame-ancestors 'none'"),
-              std::string::npos)
+    EXPECT_NE(r.header("Content-Security-Policy").find("frame-ancestors 'none'"), std::string::npos)
         << page;
     EXPECT_EQ(r.header("X-Frame-Options"), "DENY") << page;
   }

@@ -114,7 +114,8 @@ std::optional<std::string> topLevelString(std::string_view text, const std::stri
 }
 
 nlohmann::json parsedBody(const ApiCall& call) {
-  if (!isAcceptableJson(call.request.body)) return nlohmann::json(nlohmann::json::value_t::discarded);
+  if (!isAcceptableJson(call.request.body))
+    return nlohmann::json(nlohmann::json::value_t::discarded);
   return nlohmann::json::parse(call.request.body, nullptr, false);
 }
 

@@ -43,8 +43,8 @@ ApiReply putKv(PlatformContext& ctx, const ApiCall& call) {
   checkItem(key);
   if (auto refused = checkJsonBody(ctx, call.request.body)) return std::move(*refused);
   ctx.db.transact([&](SqlSession& s) {
-    records::put(s, RecordKind::kv, key, call.request.body, authorOf(call.caller()),
-                 ctx.nowIso(), ctx.options.historyKeep);
+    records::put(s, RecordKind::kv, key, call.request.body, authorOf(call.caller()), ctx.nowIso(),
+                 ctx.options.historyKeep);
   });
   return noContent();
 }

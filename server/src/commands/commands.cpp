@@ -6,9 +6,9 @@
 #include <ostream>
 
 #include "orv/server/api/credentials.h"
-#include "orv/server/store/database.h"
 #include "orv/server/commands/first_admin.h"
 #include "orv/server/options.h"
+#include "orv/server/store/database.h"
 #include "orv/server/store/record_rows.h"
 #include "orv/server/store/timestamps.h"
 
@@ -105,10 +105,11 @@ int blobHistory(const std::string& action, const CommandLine& line, std::ostream
       auto v = blobs::version(s, id);
       if (!v || v->scope != scope || v->kind != kind || v->name != name) return;
       const auto now = nowIso();
-      blobs::put(s, scope, kind, name, v->contentType, std::move(v->data),
-                 blobs::Replacement{"orv-server history restore", now,
-                                    isoUtc(epochMillisNow() - std::int64_t{line.options.blobHistoryDays} *
-                                                                  24 * 3600 * 1000)});
+      blobs::put(
+          s, scope, kind, name, v->contentType, std::move(v->data),
+          blobs::Replacement{"orv-server history restore", now,
+                             isoUtc(epochMillisNow() - std::int64_t{line.options.blobHistoryDays} *
+                                                           24 * 3600 * 1000)});
       restored = true;
     });
     if (!restored) {
@@ -169,7 +170,8 @@ int runHistoryCommand(const std::vector<std::string>& args, std::ostream& out, s
   }
   const auto line = parse(args, 2, {"--thesis", "--kv", "--blob", "--version"});
   const bool thesis = line.own.contains("--thesis");
-  const int targets = int{thesis} + int{line.own.contains("--kv")} + int{line.own.contains("--blob")};
+  const int targets =
+      int{thesis} + int{line.own.contains("--kv")} + int{line.own.contains("--blob")};
   if (!line.error.empty() || targets != 1) {
     err << (line.error.empty() ? usage : "orv-server history: " + line.error + "\n");
     return 2;

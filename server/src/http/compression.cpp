@@ -33,7 +33,8 @@ bool acceptsGzip(std::string_view list) {
       const auto q = params.find("q=");
       if (q == std::string_view::npos) return true;
       const auto value = params.substr(q + 2);
-      return !(value.rfind("0", 0) == 0 && value.find_first_of("123456789") == std::string_view::npos);
+      return !(value.rfind("0", 0) == 0 &&
+               value.find_first_of("123456789") == std::string_view::npos);
     }
     start = end + 1;
   }

@@ -10,8 +10,9 @@ namespace {
 constexpr std::size_t kMaxRequestLine = 8 * 1024;
 
 bool isTokenChar(unsigned char c) {
-  return c > 0x20 && c < 0x7f && std::string_view("\"(),/:;<=>?@[\\]{}").find(static_cast<char>(c)) ==
-                                     std::string_view::npos;
+  return c > 0x20 && c < 0x7f &&
+         std::string_view("\"(),/:;<=>?@[\\]{}").find(static_cast<char>(c)) ==
+             std::string_view::npos;
 }
 
 HeadResult refused(int status, const char* message) {
@@ -51,8 +52,7 @@ HeadResult parseHead(const std::string& buffer, const HeadLimits& limits, Reques
   if (firstLineEnd == std::string::npos && buffer.size() - start > kMaxRequestLine)
     return refused(414, "Endereço longo demais.");
   if (end == std::string::npos) {
-    if (buffer.size() - start > limits.maxBytes)
-      return refused(431, "Cabeçalhos grandes demais.");
+    if (buffer.size() - start > limits.maxBytes) return refused(431, "Cabeçalhos grandes demais.");
     return {};
   }
   if (end + 4 - start > limits.maxBytes) return refused(431, "Cabeçalhos grandes demais.");
@@ -84,17 +84,16 @@ HeadResult parseHead(const std::string& buffer, const HeadLimits& limits, Reques
     const auto lineEnd = buffer.find("\r\n", pos);
     const std::string_view header(buffer.data() + pos, lineEnd - pos);
     pos = lineEnd + 2;
-    if (request.headers.size() >= limits.maxHeaders)
-      return refused(431, "Cabeçalhos demais.");
+    if (request.headers.size() >= limits.maxHeaders) return refused(431, "Cabeçalhos demais.");
     const auto colon = header.find(':');
-    if (colon == std::string_view::npos || colon == 0)
-      return refused(400, "Cabeçalho malformado.");
+    if (colon == std::string_view::npos || colon == 0) return refused(400, "Cabeçalho malformado.");
     const auto name = header.substr(0, colon);
     for (const unsigned char c : name)
       if (!isTokenChar(c)) return refused(400, "Cabeçalho malformado.");
     const auto value = trim(header.substr(colon + 1));
     for (const unsigned char c : value)
-      if ((c < 0x20 && c != '\t') || c == 0x7f) return refused(400, "Cabeçalho com caractere de controle.");
+      if ((c < 0x20 && c != '\t') || c == 0x7f)
+        return refused(400, "Cabeçalho com caractere de controle.");
     request.headers.emplace_back(std::string(name), std::string(value));
   }
 
@@ -134,7 +133,8 @@ BodyFraming BodyReader::start(const Request& request, std::size_t cap) {
   int repeats = 0;
   for (const auto& [name, value] : request.headers)
     if (sameName(name, "Content-Length")) ++repeats;
-  if (text.empty() || repeats > 1 || text.find_first_not_of("0123456789") != std::string_view::npos) {
+  if (text.empty() || repeats > 1 ||
+      text.find_first_not_of("0123456789") != std::string_view::npos) {
     f.status = 400;
     f.message = "Content-Length inválido.";
     return f;
@@ -185,7 +185,8 @@ BodyStep BodyReader::feed(std::string& in, std::string& body) {
     } else if (stage_ == Stage::chunkSize) {
       const auto digits = trim(line.substr(0, line.find(';')));
       std::size_t size = 0;
-      const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), size, 16);
+      const auto [ptr, ec] =
+          std::from_chars(digits.data(), digits.data() + digits.size(), size, 16);
       if (ec == std::errc::result_out_of_range) return fail(413, "Conteúdo grande demais.");
       if (digits.empty() || ec != std::errc{} || ptr != digits.data() + digits.size())
         return fail(400, "Corpo fragmentado malformado.");

@@ -107,8 +107,7 @@ struct Listener::Impl {
     if (!tls) return false;
     SSL_CTX_set_min_proto_version(tls.get(), TLS1_2_VERSION);
     return SSL_CTX_use_certificate_chain_file(tls.get(), settings.tlsCert.c_str()) == 1 &&
-           SSL_CTX_use_PrivateKey_file(tls.get(), settings.tlsKey.c_str(), SSL_FILETYPE_PEM) ==
-               1 &&
+           SSL_CTX_use_PrivateKey_file(tls.get(), settings.tlsKey.c_str(), SSL_FILETYPE_PEM) == 1 &&
            SSL_CTX_check_private_key(tls.get()) == 1;
   }
 
@@ -183,7 +182,8 @@ struct Listener::Impl {
 
   static std::string serialise(const Request& req, Response& res, bool keepAlive) {
     const bool head = req.method == "HEAD";
-    const bool noBody = res.status == 204 || res.status == 304 || (res.status >= 100 && res.status < 200);
+    const bool noBody =
+        res.status == 204 || res.status == 304 || (res.status >= 100 && res.status < 200);
     std::string out;
     out.reserve(256 + (head || noBody ? 0 : res.body.size()));
     out += "HTTP/1.1 " + std::to_string(res.status) + ' ' + reasonPhrase(res.status) + "\r\n";
@@ -208,7 +208,9 @@ struct Listener::Impl {
     setError(res, status, message);
     Request req;
     req.method = c.request.method;
-    writeAll(c, serialise(req, res, false), Clock::now() + std::chrono::seconds(2));
+    // One attempt, no waiting: the event thread must not stall on a client that reads
+    // nothing. A short answer fits any socket buffer that is not already full.
+    writeAll(c, serialise(req, res, false), Clock::now());
   }
 
   // ---- the event thread --------------------------------------------------------------------
@@ -314,7 +316,7 @@ struct Listener::Impl {
       if (framing.status != 0) return refuseAndDrain(c, framing.status, framing.message);
       if (framing.expectContinue) {
         static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
-        writeAll(c, kContinue, Clock::now() + std::chrono::seconds(2));
+        writeAll(c, kContinue, Clock::now());
       }
       c.phase = Phase::body;
       c.deadline = Clock::now() + settings.bodyTimeout +
@@ -500,7 +502,8 @@ int Listener::bind() {
     ::setrlimit(RLIMIT_NOFILE, &files);
     ::getrlimit(RLIMIT_NOFILE, &files);
     const auto room = static_cast<long long>(files.rlim_cur) - 128;
-    s.maxConnections = static_cast<int>(std::max<long long>(16, std::min<long long>(s.maxConnections, room)));
+    s.maxConnections =
+        static_cast<int>(std::max<long long>(16, std::min<long long>(s.maxConnections, room)));
   }
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;

@@ -33,8 +33,7 @@ bool matches(const std::vector<std::string>& pattern, bool rest,
     if (p.size() > 2 && p.front() == '{' && p.back() == '}') {
       if (path[i].empty()) return false;
       found[p.substr(1, p.size() - 2)] = path[i];
-    }
-    else if (p != path[i])
+    } else if (p != path[i])
       return false;
   }
   params = std::move(found);
@@ -85,9 +84,9 @@ void Router::handle(Request& req, Response& res) const {
     return route.handler(req, res);
   }
   if (pathKnown) return setError(res, 405, "Método não permitido.");
-  const bool reserved = !segments->empty() && std::find(reservedRoots_.begin(),
-                                                        reservedRoots_.end(),
-                                                        segments->front()) != reservedRoots_.end();
+  const bool reserved =
+      !segments->empty() && std::find(reservedRoots_.begin(), reservedRoots_.end(),
+                                      segments->front()) != reservedRoots_.end();
   if (reserved || !fallback_ || (req.method != "GET" && req.method != "HEAD"))
     return setError(res, 404, "Não encontrado.");
   fallback_(req, res);

@@ -86,9 +86,8 @@ std::vector<std::pair<std::string, std::int64_t>> stamps(SqlSession& s, RecordKi
   return out;
 }
 
-std::int64_t put(SqlSession& s, RecordKind kind, const std::string& item,
-                 const std::string& body, const Author& author, const std::string& now,
-                 int keep) {
+std::int64_t put(SqlSession& s, RecordKind kind, const std::string& item, const std::string& body,
+                 const Author& author, const std::string& now, int keep) {
   const auto n = names(kind);
   // An identical re-push (the client re-sends whole records) adds no history entry.
   if (const auto previous = current(s, kind, item); previous && previous->text(0) != body)
@@ -181,10 +180,10 @@ void remove(SqlSession& s, const std::string& scope, const std::string& kind,
 std::vector<BlobVersion> history(SqlSession& s, const std::string& scope, const std::string& kind,
                                  const std::string& name) {
   std::vector<BlobVersion> out;
-  for (auto& row : s.query(
-           "SELECT id, content_type, LENGTH(data), replaced_at, replaced_by, deleted FROM "
-           "blob_history WHERE scope = ? AND kind = ? AND name = ? ORDER BY id",
-           {scope, kind, name})) {
+  for (auto& row :
+       s.query("SELECT id, content_type, LENGTH(data), replaced_at, replaced_by, deleted FROM "
+               "blob_history WHERE scope = ? AND kind = ? AND name = ? ORDER BY id",
+               {scope, kind, name})) {
     BlobVersion v;
     v.id = row.integer(0);
     v.scope = scope;

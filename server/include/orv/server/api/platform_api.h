@@ -5,7 +5,6 @@
 #include "orv/server/options.h"
 #include "orv/server/store/sql.h"
 
-
 namespace orv::server {
 
 struct PlatformContext;

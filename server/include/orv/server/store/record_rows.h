@@ -60,9 +60,8 @@ std::int64_t currentRevision(SqlSession& s);
 std::vector<std::pair<std::string, std::int64_t>> stamps(SqlSession& s, RecordKind kind);
 // Writes a new version; the one it replaces goes to history (at most keep versions per item).
 // Returns the item's new revision stamp.
-std::int64_t put(SqlSession& s, RecordKind kind, const std::string& item,
-                 const std::string& body, const Author& author, const std::string& now,
-                 int keep);
+std::int64_t put(SqlSession& s, RecordKind kind, const std::string& item, const std::string& body,
+                 const Author& author, const std::string& now, int keep);
 // Removes the item (its last version goes to history); false when it did not exist.
 bool remove(SqlSession& s, RecordKind kind, const std::string& item, const Author& author,
             const std::string& now, int keep);
