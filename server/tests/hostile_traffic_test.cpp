@@ -108,6 +108,10 @@ TEST_P(HostileTraffic, BodiesPastTheirRouteCapAreRefusedFromTheHead) {
       {"PUT /blobs/p/document/a.pdf HTTP/1.1\r\n" + bearer + "Content-Length: 5000000\r\n\r\n", "",
        413},
       {"PUT /kv/x HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n", "", 413},
+      // Past 64 kB only a live session may send, whatever the route's own cap.
+      {"PUT /blobs/p/document/a.pdf HTTP/1.1\r\nContent-Length: 500000\r\n\r\n", "", 413},
+      {"PUT /theses/a HTTP/1.1\r\nAuthorization: Bearer lixo\r\nContent-Length: 70000\r\n\r\n", "",
+       413},
       // Chunked bodies meet the same cap.
       {"POST /auth/login HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n",
        "11170\r\n" + std::string(70000, '['), 413},

@@ -256,6 +256,11 @@ PlatformApi::PlatformApi(Database& db, const ServerOptions& options)
 
 PlatformApi::~PlatformApi() = default;
 
+bool PlatformApi::hasLiveSession(const http::Request& req) const {
+  return std::holds_alternative<Authenticated>(
+      authorise(*context_, req, Access::temporaryPassword));
+}
+
 void PlatformApi::addRoutes(http::Router& router) {
   for (const auto& route : kRoutes) {
     router.add(route.method, route.pattern,

@@ -360,6 +360,21 @@ struct Listener::Impl {
     if (c.phase != Phase::drain) advance(c);
   }
 
+  // A body that cannot be held costs its own request a 503, never the process.
+  void readSafely(Connection& c) {
+    try {
+      readFrom(c);
+    } catch (const std::bad_alloc&) {
+      const int fd = c.fd;
+      if (const auto found = connections.find(fd); found != connections.end() && found->second) {
+        found->second->in = std::string();
+        found->second->request = Request{};
+        refuse(*found->second, 503, "Memória insuficiente para esta requisição.");
+        closeConnection(fd);
+      }
+    }
+  }
+
   void expire() {
     const auto now = Clock::now();
     std::vector<int> late;
@@ -413,7 +428,7 @@ struct Listener::Impl {
         } else if (const auto found = connections.find(fd);
                    found != connections.end() && found->second) {
           if (events[i].events & (EPOLLIN | EPOLLOUT | EPOLLHUP | EPOLLERR | EPOLLRDHUP))
-            readFrom(*found->second);
+            readSafely(*found->second);
         }
       }
       takeBack();
