@@ -1,9 +1,14 @@
 // Load run of the platform API on SQLite: pollers reading /sync/state on the client's 8 s
 // cadence (compressed in time) and writers pushing whole property records, over a base of
-// existing records. Prints latency percentiles, errors and lost writes.
+// existing records. Prints latency percentiles, errors and lost writes. With --slow N,
+// N more connections trickle a request head one byte every 2 s the whole time (reopening
+// when the server drops them), as a slow-client attack would.
 //   orv_server_bench [--pollers 200] [--writers 20] [--records 10000] [--seconds 30]
-//                    [--compression 8] [--write-every-ms 2500]
+//                    [--compression 8] [--write-every-ms 2500] [--slow 0]
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "orv/server/app.h"
 #include "orv/server/api/credentials.h"
+#include "orv/server/app.h"
 #include "orv/server/commands/first_admin.h"
 #include "orv/server/store/record_rows.h"
 
@@ -35,7 +40,23 @@ struct Settings {
   int seconds = 30;
   double compression = 8;   // 8 s between polls becomes 8 / compression seconds
   int writeEveryMs = 2500;  // the client's debounce before a push, also compressed
+  int slow = 0;             // slow-client connections held open meanwhile
 };
+
+int openTrickle(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  static constexpr char kStart[] = "GET /sync/state HTTP/1.1\r\nHost: x\r\nX-Slow: ";
+  ::send(fd, kStart, sizeof kStart - 1, MSG_NOSIGNAL);
+  return fd;
+}
 
 struct Samples {
   std::mutex mutex;
@@ -90,6 +111,8 @@ bool parse(int argc, char** argv, Settings& settings) {
       settings.compression = value;
     else if (key == "--write-every-ms")
       settings.writeEveryMs = static_cast<int>(value);
+    else if (key == "--slow")
+      settings.slow = static_cast<int>(value);
     else
       return false;
   }
@@ -103,7 +126,7 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, settings) || !orv::server::initCredentials()) {
     std::fprintf(stderr,
                  "uso: orv_server_bench [--pollers N] [--writers N] [--records N] "
-                 "[--seconds N] [--compression X] [--write-every-ms N]\n");
+                 "[--seconds N] [--compression X] [--write-every-ms N] [--slow N]\n");
     return 2;
   }
   const auto root =
@@ -112,6 +135,8 @@ int main(int argc, char** argv) {
   orv::server::ServerOptions options;
   options.port = 0;
   options.dataDir = root;
+  // The trickling clients all come from loopback, like the pollers.
+  options.connectionsPerAddress = settings.pollers + settings.writers + settings.slow + 16;
   auto app = std::make_unique<orv::server::ServerApp>(options);
 
   const auto admin = orv::server::createAdmin(app->database(), "bench@orv.test", "Bench",
@@ -159,6 +184,25 @@ int main(int argc, char** argv) {
   std::vector<std::map<std::string, std::string>> lastWritten(settings.writers);
 
   std::vector<std::thread> clients;
+  std::atomic<int> slowReopened{0};
+  if (settings.slow > 0) {
+    clients.emplace_back([&] {
+      std::vector<int> fds;
+      for (int i = 0; i < settings.slow; ++i) fds.push_back(openTrickle(port));
+      while (running) {
+        for (auto& fd : fds) {
+          if (fd >= 0 && ::send(fd, "a", 1, MSG_NOSIGNAL) == 1) continue;
+          if (fd >= 0) ::close(fd);
+          fd = openTrickle(port);
+          slowReopened++;
+        }
+        for (int i = 0; i < 20 && running; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      for (const int fd : fds)
+        if (fd >= 0) ::close(fd);
+    });
+  }
   for (int p = 0; p < settings.pollers; ++p) {
     clients.emplace_back([&, p] {
       httplib::Client c("127.0.0.1", port);
@@ -234,6 +278,9 @@ int main(int argc, char** argv) {
       "%.2f s, %d writers every %.3f s, %d s\n",
       settings.records, seedSeconds, settings.pollers, pollInterval.count(), settings.writers,
       writeInterval.count(), settings.seconds);
+  if (settings.slow > 0)
+    std::printf("slow clients %d (a byte every 2 s), dropped and reopened %d times\n",
+                settings.slow, slowReopened.load());
   report("poll", polls);
   report("write", writes);
   std::printf("lost writes %d of %zu records checked\n", lost, checked);

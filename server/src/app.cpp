@@ -16,6 +16,8 @@ namespace orv::server {
 
 namespace {
 
+constexpr std::size_t kSmallBodyBytes = 64 * 1024;
+
 // The market service keeps its own store (calc.db) beside the platform's.
 std::unique_ptr<orv::market::MarketService> makeMarketService(const ServerOptions& options) {
   auto loaded = orv::market::loadMarketSettings(options.dataDir, options.marketConfig);
@@ -23,16 +25,33 @@ std::unique_ptr<orv::market::MarketService> makeMarketService(const ServerOption
   return std::make_unique<orv::market::MarketService>(std::move(*loaded.settings));
 }
 
-http::ListenerSettings listenerSettings(const ServerOptions& options) {
+http::ListenerSettings listenerSettings(const ServerOptions& options, const PlatformApi& platform) {
   http::ListenerSettings s;
   s.bindAddress = options.bindAddress;
   s.port = options.port;
   s.tlsCert = options.tlsCert;
   s.tlsKey = options.tlsKey;
   s.threads = options.threads;
-  // Bodies past the larger cap are refused by the listener itself (413); each route then
-  // applies its own cap.
-  s.maxBodyBytes = std::max(options.maxJsonBytes, options.maxBlobBytes);
+  s.headTimeout = std::chrono::milliseconds(options.headTimeoutMs);
+  s.bodyTimeout = std::chrono::milliseconds(options.bodyTimeoutMs);
+  s.maxConnections = options.maxConnections;
+  s.maxConnectionsPerAddress = options.connectionsPerAddress;
+  // Each family of routes gets the cap its content needs, refused (413) from the head,
+  // before any of the body is read. Past the small cap only a signed-in caller may send:
+  // strangers must not make the server hold large bodies.
+  s.bodyCap = [json = options.maxJsonBytes, blob = options.maxBlobBytes,
+               &platform](const http::Request& req) {
+    const auto& path = req.path;
+    std::size_t cap = kSmallBodyBytes;  // sign-in, users, and requests that carry no body
+    if (path.rfind("/kv/", 0) == 0 || path.rfind("/theses/", 0) == 0) cap = json;
+    if (path.rfind("/blobs/", 0) == 0) cap = blob;
+    if (cap == kSmallBodyBytes) return cap;
+    const auto length = req.header("Content-Length");
+    const bool small = req.header("Transfer-Encoding").empty() && !length.empty() &&
+                       length.size() < 7 && std::stoul("0" + length) <= kSmallBodyBytes;
+    if (small || platform.hasLiveSession(req)) return cap;
+    return kSmallBodyBytes;
+  };
   return s;
 }
 
@@ -47,8 +66,10 @@ ServerApp::ServerApp(ServerOptions options)
   addCors(*router_, options_.corsOrigins, !options_.tlsCert.empty());
   platform_->addRoutes(*router_);
   orv::market::addMarketRoutes(*router_, *market_, "/api");
+  // The interface's own service paths never fall back to the bundle's index.html.
+  for (const char* root : {"api", "geo"}) router_->reserveRoot(root);
   addWebBundle(*router_, options_.webDir);
-  http_ = std::make_unique<http::Listener>(*router_, listenerSettings(options_));
+  http_ = std::make_unique<http::Listener>(*router_, listenerSettings(options_, *platform_));
 }
 
 ServerApp::~ServerApp() {

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "orv/market/macro_import.h"
+#include "orv/server/api/credentials.h"
 #include "orv/server/app.h"
 #include "orv/server/commands/commands.h"
-#include "orv/server/api/credentials.h"
 #include "orv/server/commands/first_admin.h"
 #include "orv/server/store/timestamps.h"
 

@@ -34,9 +34,11 @@ const char* usageText() {
          "                  [--database postgres://…] [--database-pool N]\n"
          "                  [--cors-origin ORIGEM]… [--bootstrap-admin EMAIL]\n"
          "                  [--market-config ARQ]  (antes --calc-config)\n"
-         "                  [--history-keep N] [--max-json-mb N] [--max-blob-mb N]\n"
+         "                  [--history-keep N] [--blob-history-days N]\n"
+         "                  [--max-json-mb N] [--max-blob-mb N]\n"
          "                  [--access-token-minutes N] [--refresh-token-days N]\n"
          "                  [--threads N] [--tls-cert ARQ --tls-key ARQ]\n"
+         "                  [--connections-per-address N] [--max-connections N]\n"
          "                  [--smtp-url URL --smtp-from EMAIL [--smtp-user U]\n"
          "                   [--smtp-password-file ARQ]]   (ou ORV_SMTP_PASSWORD)\n"
          "       orv-server admin create --data-dir DIR|--database URL --email E --nome N\n"
@@ -86,6 +88,8 @@ ParsedOptions parseServerOptions(const std::vector<std::string>& args,
       options.marketConfig = value;
     } else if (key == "--history-keep") {
       if (!parseNumber(value, options.historyKeep, 0, 100000)) return invalid();
+    } else if (key == "--blob-history-days") {
+      if (!parseNumber(value, options.blobHistoryDays, 0, 3650)) return invalid();
     } else if (key == "--max-json-mb") {
       std::size_t mb = 0;
       if (!parseNumber<std::size_t>(value, mb, 1, 4096)) return invalid();
@@ -104,6 +108,10 @@ ParsedOptions parseServerOptions(const std::vector<std::string>& args,
       options.refreshTokenSeconds = days * 24 * 3600;
     } else if (key == "--threads") {
       if (!parseNumber(value, options.threads, 1, 1024)) return invalid();
+    } else if (key == "--connections-per-address") {
+      if (!parseNumber(value, options.connectionsPerAddress, 1, 100000)) return invalid();
+    } else if (key == "--max-connections") {
+      if (!parseNumber(value, options.maxConnections, 1, 1000000)) return invalid();
     } else if (key == "--tls-cert") {
       options.tlsCert = value;
     } else if (key == "--tls-key") {

@@ -1,5 +1,6 @@
 #include "api_fixture.h"
 #include "fake_smtp.h"
+#include "raw_client.h"
 
 namespace orv::test {
 namespace {
@@ -298,6 +299,14 @@ TEST_P(AccountsApi, FailedLoginsAreThrottledPerAddress) {
   // Even the right password waits once the window is full; the window then passes.
   EXPECT_EQ(post("/auth/login", {{"email", "admin@orv.test"}, {"senha", "definitiva-1"}}).status,
             429);
+  // Whoever knows the address cannot lock its owner out: another place still signs in.
+  const std::string body = R"({"email":"admin@orv.test","senha":"definitiva-1"})";
+  RawClient elsewhere(port_, "127.0.0.2");
+  ASSERT_TRUE(
+      elsewhere.send("POST /auth/login HTTP/1.1\r\nContent-Type: application/json\r\n"
+                     "Content-Length: " +
+                     std::to_string(body.size()) + "\r\n\r\n" + body));
+  EXPECT_EQ(RawClient::status(elsewhere.receive()), 200);
   advance(16 * 60);
   EXPECT_TRUE(login("admin@orv.test", "definitiva-1"));
 }

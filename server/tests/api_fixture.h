@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
-#include "orv/server/app.h"
 #include "orv/server/api/credentials.h"
+#include "orv/server/app.h"
 #include "orv/server/commands/first_admin.h"
 #include "orv/server/store/postgres_database.h"
 

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "api_fixture.h"
+#include "raw_client.h"
 
 namespace orv::test {
 namespace {
@@ -112,6 +113,89 @@ TEST_P(FuzzApi, RandomRequestsNeverCrashOrAnswer5xx) {
   // The accounts survived: the admin still signs in and reads the sync state.
   EXPECT_EQ(call("GET", "/sync/state", "", admin.access).status, 200);
 }
+
+// Heads and framings no HTTP library would send: lying lengths, both framings, control
+// bytes, overlapping ranges, marks and nesting in bodies. Deadlines are short so a request
+// whose body never comes ends quickly.
+class FuzzRawApi : public ApiTest {
+ protected:
+  void SetUp() override {
+    ApiTest::SetUp();
+    if (IsSkipped()) return;
+    options_.threads = 2;
+    options_.headTimeoutMs = 300;
+    options_.bodyTimeoutMs = 300;
+    startServer();
+  }
+};
+
+TEST_P(FuzzRawApi, RandomHeadsAndFramingsNeverCrashOrAnswer5xx) {
+  const auto admin = firstAdmin();
+  std::mt19937 rng(20261216);
+  const auto pick = [&](const auto& list) { return list[rng() % std::size(list)]; };
+  const std::vector<std::string> lines = {"GET /sync/state HTTP/1.1",
+                                          "PUT /kv/crm HTTP/1.1",
+                                          "PUT /theses/a HTTP/1.1",
+                                          "POST /auth/login HTTP/1.1",
+                                          "GET / HTTP/1.0",
+                                          "PUT /blobs/p/document/x HTTP/1.1",
+                                          "GET /api/macro HTTP/1.1",
+                                          "DELETE /theses/a HTTP/1.1",
+                                          "BREW /pot HTTP/1.1",
+                                          "GET  HTTP/1.1",
+                                          "GET /a\x01"
+                                          "b HTTP/1.1",
+                                          "GET / HTTP/2.0",
+                                          "GET /" + std::string(9000, 'x') + " HTTP/1.1"};
+  const std::vector<std::string> headers = {
+      "Authorization: Bearer " + admin.access,
+      "Authorization: Bearer " + admin.access + std::string(1, '\0') + "x",
+      "Content-Length: 0",
+      "Content-Length: 10",
+      "Content-Length: -1",
+      "Content-Length: 99999999999",
+      "Content-Length: 1e3",
+      "Transfer-Encoding: chunked",
+      "Transfer-Encoding: chunked, gzip",
+      "Range: bytes=0-,0-,0-,0-,0-,0-,0-,0-",
+      "Range: bytes=5-1",
+      "Expect: 100-continue",
+      "Connection: close",
+      "X-Long: " + std::string(20000, 'l'),
+      "X-Ctl: a\x7f"
+      "b",
+      "NoColon",
+      ": empty",
+      " folded"};
+  const std::vector<std::string> bodies = {"",
+                                           "{}",
+                                           "\xEF\xBB\xBF{\"id\":\"a\"}",
+                                           "{\"id\":\"a\"}",
+                                           "5\r\nhello\r\n0\r\n\r\n",
+                                           "zz\r\n",
+                                           std::string(3000, '['),
+                                           "{\"email\":" + std::string(500, '[')};
+  for (int i = 0; i < 200; ++i) {
+    std::string request = pick(lines) + "\r\n";
+    const int count = static_cast<int>(rng() % 4);
+    for (int h = 0; h < count; ++h) request += pick(headers) + "\r\n";
+    request += "\r\n" + pick(bodies);
+    if (rng() % 5 == 0) request.resize(rng() % request.size());
+    RawClient client(port_);
+    ASSERT_TRUE(client.connected()) << "request " << i;
+    client.send(request);
+    const auto answer = client.receive(1500);
+    const int status = RawClient::status(answer);
+    // 501 and 505 name a framing or version the server does not speak; nothing else may
+    // come from the 5xx range.
+    ASSERT_TRUE(status < 500 || status == 501 || status == 505)
+        << request.substr(0, 120) << " -> " << answer.substr(0, 200);
+  }
+  EXPECT_EQ(call("GET", "/sync/state", "", admin.access).status, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, FuzzRawApi,
+                         ::testing::Values(Backend::sqlite, Backend::postgres), backendName);
 
 INSTANTIATE_TEST_SUITE_P(Backends, FuzzApi, ::testing::Values(Backend::sqlite, Backend::postgres),
                          backendName);

@@ -189,9 +189,41 @@ TEST_P(RecordsApi, BlobsAreWhitelistedCappedAndServedAsAttachments) {
                 .status,
             413);
   EXPECT_EQ(call("GET", "/blobs/p/implantacao/n", "", token_).status, 404);
+  ASSERT_EQ(call("PUT", path, "segunda versão", token_, {}, "text/plain").status, 204);
   EXPECT_EQ(call("DELETE", path, "", token_).status, 204);
   EXPECT_EQ(call("GET", path, "", token_).status, 404);
   EXPECT_EQ(call("DELETE", path, "", token_).status, 204);
+
+  // A deleted document is not lost: both earlier versions can be listed and brought back.
+  const std::vector<std::string> storage = {
+      options_.databaseUrl.empty() ? "--data-dir" : "--database",
+      options_.databaseUrl.empty() ? options_.dataDir.string() : options_.databaseUrl};
+  const auto run = [&](std::vector<std::string> args, std::string& out) {
+    args.insert(args.end(), storage.begin(), storage.end());
+    std::ostringstream o, e;
+    const int rc = server::runHistoryCommand(args, o, e);
+    out = o.str() + e.str();
+    return rc;
+  };
+  std::string listing;
+  ASSERT_EQ(run({"history", "list", "--blob", "imóvel/1/document/doc 1.pdf"}, listing), 0);
+  std::istringstream rows(listing);
+  std::string header, first, second;
+  std::getline(rows, header);
+  std::getline(rows, first);
+  std::getline(rows, second);
+  EXPECT_NE(first.find("application/pdf"), std::string::npos) << listing;
+  EXPECT_NE(second.find("(apagou)"), std::string::npos) << listing;
+  std::string restored;
+  ASSERT_EQ(run({"history", "restore", "--blob", "imóvel/1/document/doc 1.pdf", "--version",
+                 second.substr(0, second.find('\t'))},
+                restored),
+            0)
+      << restored;
+  const auto back = call("GET", path, "", token_);
+  EXPECT_EQ(back.status, 200);
+  EXPECT_EQ(back.body, "segunda versão");
+  EXPECT_EQ(back.header("Content-Type"), "text/plain");
 }
 
 TEST_P(RecordsApi, CorsAnswersTheKnownOriginsOnly) {

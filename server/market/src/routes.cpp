@@ -33,23 +33,23 @@ void addMarketRoutes(http::Router& router, MarketService& service, const std::st
   const auto limiter =
       std::make_shared<RateLimiter>(service.settings().ratePerMinute, service.settings().rateBurst);
   const auto route = [&service, limiter](Answerer answer) {
-    return [&service, limiter, answer = std::move(answer)](http::Request& req,
-                                                           http::Response& res) {
-      addCors(service.settings(), req, res);
-      res.setHeader("Cache-Control", "no-store");
-      int retryAfter = 1;
-      if (!limiter->allow(req.remoteAddr, std::chrono::steady_clock::now(), &retryAfter)) {
-        res.status = 429;
-        res.setHeader("Retry-After", std::to_string(retryAfter));
-        res.setContent("Muitas requisições; tente de novo em instantes.",
-                       "text/plain; charset=utf-8");
-        return;
-      }
-      const bool force = req.query("force_refresh") == "true";
-      const ServiceAnswer a = answer(req, force);
-      res.status = a.status;
-      res.setContent(a.body, a.contentType);
-    };
+    return
+        [&service, limiter, answer = std::move(answer)](http::Request& req, http::Response& res) {
+          addCors(service.settings(), req, res);
+          res.setHeader("Cache-Control", "no-store");
+          int retryAfter = 1;
+          if (!limiter->allow(req.remoteAddr, std::chrono::steady_clock::now(), &retryAfter)) {
+            res.status = 429;
+            res.setHeader("Retry-After", std::to_string(retryAfter));
+            res.setContent("Muitas requisições; tente de novo em instantes.",
+                           "text/plain; charset=utf-8");
+            return;
+          }
+          const bool force = req.query("force_refresh") == "true";
+          const ServiceAnswer a = answer(req, force);
+          res.status = a.status;
+          res.setContent(a.body, a.contentType);
+        };
   };
   router.add("GET", prefix + "/macro/current",
              route([&service](const http::Request&, bool f) { return service.macroCurrent(f); }));

@@ -125,7 +125,7 @@ void MarketStore::putObservations(int code, const std::vector<Observation>& valu
 }
 
 void MarketStore::putBatch(const std::map<int, std::vector<Observation>>& series,
-                         const std::optional<NtnbQuote>& ntnb) {
+                           const std::optional<NtnbQuote>& ntnb) {
   std::lock_guard lock(mutex_);
   Transaction tx(db_.get());
   for (const auto& [code, values] : series) insertObservations(db_.get(), code, values);
@@ -171,7 +171,7 @@ std::optional<NtnbQuote> MarketStore::latestNtnb() const {
 }
 
 void MarketStore::putDocument(const std::string& name, const std::string& body,
-                            std::int64_t fetchedAt) {
+                              std::int64_t fetchedAt) {
   std::lock_guard lock(mutex_);
   const auto stmt = prepare(db_.get(),
                             "INSERT INTO document(name, body, fetched_at) VALUES(?, ?, ?)"

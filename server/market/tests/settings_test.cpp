@@ -18,8 +18,7 @@ TEST(MarketSettingsFile, OverridesOnlyWhatItNames) {
     "request_timeout_ms": 2500,
     "min_attempt_interval_s": 120
   })";
-  const auto loaded =
-      loadMarketSettings("/srv/orv", file);
+  const auto loaded = loadMarketSettings("/srv/orv", file);
   ASSERT_TRUE(loaded.settings) << loaded.error;
   const MarketSettings& s = *loaded.settings;
   EXPECT_EQ(s.dataDir, "/srv/orv");

@@ -8,7 +8,11 @@ namespace orv::server {
 namespace {
 
 constexpr std::int64_t kLoginWindow = 15 * 60;
-constexpr std::int64_t kLoginFailuresPerEmail = 10;
+// Failed sign-ins in the window: per e-mail from one address (the usual guesser), per
+// e-mail from everywhere (a spread-out guesser, set high enough that strangers cannot lock
+// the owner out from their own place) and per address over every e-mail.
+constexpr std::int64_t kLoginFailuresPerEmailAndAddress = 10;
+constexpr std::int64_t kLoginFailuresPerEmail = 100;
 constexpr std::int64_t kLoginFailuresPerAddress = 50;
 constexpr std::int64_t kRegisterWindow = 3600;
 constexpr std::int64_t kRegistrationsPerAddress = 20;
@@ -24,6 +28,10 @@ const char* const kBadCredentials = "E-mail ou senha inválidos.";
 std::string emailBucket(const char* what, const std::string& email) {
   return std::string(what) + ":email:" + email;
 }
+std::string emailAddressBucket(const char* what, const std::string& email,
+                               const http::Request& req) {
+  return std::string(what) + ":email-ip:" + email + "|" + req.remoteAddr;
+}
 std::string addressBucket(const char* what, const http::Request& req) {
   return std::string(what) + ":ip:" + req.remoteAddr;
 }
@@ -37,7 +45,7 @@ nlohmann::json sessionJson(const TokenPair& pair, const UserRecord& user) {
 }  // namespace
 
 ApiReply login(PlatformContext& ctx, const ApiCall& call) {
-  const auto body = nlohmann::json::parse(call.request.body, nullptr, false);
+  const auto body = parsedBody(call);
   const auto* emailValue = body.is_object() && body.contains("email") ? &body["email"] : nullptr;
   const auto* senhaValue = body.is_object() && body.contains("senha") ? &body["senha"] : nullptr;
   if (!emailValue || !emailValue->is_string() || !senhaValue || !senhaValue->is_string())
@@ -49,7 +57,9 @@ ApiReply login(PlatformContext& ctx, const ApiCall& call) {
   bool throttled = false;
   std::optional<UserRecord> user;
   ctx.db.transact([&](SqlSession& s) {
-    throttled = throttle::exhausted(s, emailBucket("login", email), now, kLoginWindow,
+    throttled = throttle::exhausted(s, emailAddressBucket("login", email, call.request), now,
+                                    kLoginWindow, kLoginFailuresPerEmailAndAddress) ||
+                throttle::exhausted(s, emailBucket("login", email), now, kLoginWindow,
                                     kLoginFailuresPerEmail) ||
                 throttle::exhausted(s, addressBucket("login", call.request), now, kLoginWindow,
                                     kLoginFailuresPerAddress);
@@ -72,6 +82,8 @@ ApiReply login(PlatformContext& ctx, const ApiCall& call) {
   const bool allowed = (withPassword || withReset) && user->ativo && !user->pendente;
   if (!allowed) {
     ctx.db.transact([&](SqlSession& s) {
+      throttle::hit(s, emailAddressBucket("login", email, call.request), now, kLoginWindow,
+                    kLoginFailuresPerEmailAndAddress);
       throttle::hit(s, emailBucket("login", email), now, kLoginWindow, kLoginFailuresPerEmail);
       throttle::hit(s, addressBucket("login", call.request), now, kLoginWindow,
                     kLoginFailuresPerAddress);
@@ -137,7 +149,7 @@ ApiReply registerUser(PlatformContext& ctx, const ApiCall& call) {
 }
 
 ApiReply refresh(PlatformContext& ctx, const ApiCall& call) {
-  const auto body = nlohmann::json::parse(call.request.body, nullptr, false);
+  const auto body = parsedBody(call);
   if (!body.is_object() || !body.contains("refreshToken") || !body["refreshToken"].is_string())
     return errorReply(401, "Sessão expirada.");
   const auto token = body["refreshToken"].get<std::string>();
@@ -203,7 +215,7 @@ ApiReply changePassword(PlatformContext& ctx, const ApiCall& call) {
 
 ApiReply requestReset(PlatformContext& ctx, const ApiCall& call) {
   // Same answer whatever happens: the address book is not for probing.
-  const auto body = nlohmann::json::parse(call.request.body, nullptr, false);
+  const auto body = parsedBody(call);
   if (!body.is_object() || !body.contains("email") || !body["email"].is_string())
     return noContent();
   const auto email = normalizeEmail(body["email"].get<std::string>());

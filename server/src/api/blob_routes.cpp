@@ -1,6 +1,7 @@
 // Document files and site-plan images, stored in the database (no path is ever built from
 // the scope, kind or name a client sends).
 #include "orv/server/api/platform_context.h"
+#include "orv/server/store/timestamps.h"
 
 namespace orv::server {
 
@@ -35,6 +36,12 @@ std::optional<ApiReply> checkBlobPath(const ApiCall& call) {
   return std::nullopt;
 }
 
+blobs::Replacement replacementBy(PlatformContext& ctx, const ApiCall& call) {
+  const auto keepSince =
+      isoUtc((ctx.now() - std::int64_t{ctx.options.blobHistoryDays} * 24 * 3600) * 1000);
+  return blobs::Replacement{call.caller().user.nome, ctx.nowIso(), keepSince};
+}
+
 }  // namespace
 
 ApiReply getBlob(PlatformContext& ctx, const ApiCall& call) {
@@ -61,7 +68,7 @@ ApiReply putBlob(PlatformContext& ctx, const ApiCall& call) {
     return errorReply(415, "Envie o arquivo como corpo bruto.");
   ctx.db.transact([&](SqlSession& s) {
     blobs::put(s, call.param("scope"), call.param("kind"), call.param("name"),
-               storedType(call.request), call.request.body);
+               storedType(call.request), call.request.body, replacementBy(ctx, call));
   });
   return noContent();
 }
@@ -69,7 +76,8 @@ ApiReply putBlob(PlatformContext& ctx, const ApiCall& call) {
 ApiReply deleteBlob(PlatformContext& ctx, const ApiCall& call) {
   if (auto refused = checkBlobPath(call)) return std::move(*refused);
   ctx.db.transact([&](SqlSession& s) {
-    blobs::remove(s, call.param("scope"), call.param("kind"), call.param("name"));
+    blobs::remove(s, call.param("scope"), call.param("kind"), call.param("name"),
+                  replacementBy(ctx, call));
   });
   return noContent();
 }

@@ -31,8 +31,96 @@ ApiReply noContent() {
   return ApiReply{};
 }
 
+namespace {
+
+bool withinDepth(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > kMaxJsonDepth) return false;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+// Finds one top-level string member; everything else is skipped as it streams by.
+struct TopLevelString : nlohmann::json_sax<nlohmann::json> {
+  const std::string& wanted;
+  std::optional<std::string> found;
+  int depth = 0;
+  bool atKey = false;
+
+  explicit TopLevelString(const std::string& key) : wanted(key) {}
+  bool null() override { return value(); }
+  bool boolean(bool) override { return value(); }
+  bool number_integer(number_integer_t) override { return value(); }
+  bool number_unsigned(number_unsigned_t) override { return value(); }
+  bool number_float(number_float_t, const string_t&) override { return value(); }
+  bool string(string_t& s) override {
+    if (atKey && depth == 1) found = s;
+    return value();
+  }
+  bool binary(binary_t&) override { return value(); }
+  bool start_object(std::size_t) override { return open(); }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(); }
+  bool end_array() override { return close(); }
+  bool key(string_t& k) override {
+    atKey = depth == 1 && k == wanted;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  bool value() {
+    atKey = false;
+    return true;
+  }
+  bool open() {
+    atKey = false;
+    ++depth;
+    return true;
+  }
+  bool close() {
+    --depth;
+    return true;
+  }
+};
+
+}  // namespace
+
+bool isAcceptableJson(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") return false;
+  return withinDepth(text) && nlohmann::json::accept(text);
+}
+
+std::optional<std::string> topLevelString(std::string_view text, const std::string& key) {
+  TopLevelString reader(key);
+  if (!nlohmann::json::sax_parse(text, &reader)) return std::nullopt;
+  return reader.found;
+}
+
+nlohmann::json parsedBody(const ApiCall& call) {
+  if (!isAcceptableJson(call.request.body))
+    return nlohmann::json(nlohmann::json::value_t::discarded);
+  return nlohmann::json::parse(call.request.body, nullptr, false);
+}
+
 nlohmann::json objectBody(const ApiCall& call) {
-  auto body = nlohmann::json::parse(call.request.body, nullptr, false);
+  auto body = parsedBody(call);
   if (!body.is_object()) throw BadRequest("Corpo JSON inválido.");
   return body;
 }
@@ -167,6 +255,11 @@ PlatformApi::PlatformApi(Database& db, const ServerOptions& options)
                          options.refreshGraceSeconds})) {}
 
 PlatformApi::~PlatformApi() = default;
+
+bool PlatformApi::hasLiveSession(const http::Request& req) const {
+  return std::holds_alternative<Authenticated>(
+      authorise(*context_, req, Access::temporaryPassword));
+}
 
 void PlatformApi::addRoutes(http::Router& router) {
   for (const auto& route : kRoutes) {

@@ -20,7 +20,7 @@ void checkItem(const std::string& item) {
 // Valid JSON within the size cap; the text itself is what gets stored.
 std::optional<ApiReply> checkJsonBody(PlatformContext& ctx, const std::string& body) {
   if (body.size() > ctx.options.maxJsonBytes) return errorReply(413, "Conteúdo grande demais.");
-  if (!nlohmann::json::accept(body)) return errorReply(400, "Corpo JSON inválido.");
+  if (!isAcceptableJson(body)) return errorReply(400, "Corpo JSON inválido.");
   return std::nullopt;
 }
 
@@ -79,10 +79,10 @@ ApiReply putThesis(PlatformContext& ctx, const ApiCall& call) {
   checkItem(id);
   const auto& body = call.request.body;
   if (body.size() > ctx.options.maxJsonBytes) return errorReply(413, "Conteúdo grande demais.");
-  const auto parsed = nlohmann::json::parse(body, nullptr, false);
-  if (!parsed.is_object()) return errorReply(400, "Corpo JSON inválido.");
-  const auto bodyId = parsed.find("id");
-  if (bodyId == parsed.end() || !bodyId->is_string() || bodyId->get<std::string>() != id)
+  if (!isAcceptableJson(body) || body.find_first_not_of(" \t\r\n") == std::string::npos ||
+      body[body.find_first_not_of(" \t\r\n")] != '{')
+    return errorReply(400, "Corpo JSON inválido.");
+  if (topLevelString(body, "id") != id)
     return errorReply(400, "O id do corpo difere do id do caminho.");
   // If-Match: write only over the version the client's edit started from, so a stale copy
   // never replaces a colleague's newer one; the client merges and tries again.

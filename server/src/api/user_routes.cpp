@@ -141,8 +141,7 @@ ApiReply updateUser(PlatformContext& ctx, const ApiCall& call) {
 
 ApiReply deleteUser(PlatformContext& ctx, const ApiCall& call) {
   const auto& id = call.param("id");
-  if (id == call.caller().user.id)
-    return errorReply(403, "Você não pode remover a própria conta.");
+  if (id == call.caller().user.id) return errorReply(403, "Você não pode remover a própria conta.");
   ApiReply reply;
   ctx.db.transact([&](SqlSession& s) {
     const auto user = users::byId(s, id);

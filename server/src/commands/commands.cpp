@@ -6,9 +6,9 @@
 #include <ostream>
 
 #include "orv/server/api/credentials.h"
-#include "orv/server/store/database.h"
 #include "orv/server/commands/first_admin.h"
 #include "orv/server/options.h"
+#include "orv/server/store/database.h"
 #include "orv/server/store/record_rows.h"
 #include "orv/server/store/timestamps.h"
 
@@ -62,6 +62,68 @@ std::string nowIso() {
   return isoUtc(epochMillisNow());
 }
 
+// history list|restore --blob SCOPE/KIND/NAME
+int blobHistory(const std::string& action, const CommandLine& line, std::ostream& out,
+                std::ostream& err, const char* usage) {
+  // Scopes and names may hold slashes; the kind between them is one of two words.
+  const auto& target = line.own.at("--blob");
+  std::size_t at = std::string::npos;
+  std::string kind;
+  for (const char* known : {"document", "implantacao"}) {
+    const auto found = target.find("/" + std::string(known) + "/");
+    if (found != std::string::npos && found < at) {
+      at = found;
+      kind = known;
+    }
+  }
+  if (at == std::string::npos || at == 0 || at + kind.size() + 2 >= target.size()) {
+    err << usage;
+    return 2;
+  }
+  const auto scope = target.substr(0, at);
+  const auto name = target.substr(at + kind.size() + 2);
+  try {
+    auto db = openDatabase(line.options);
+    if (action == "list") {
+      std::vector<BlobVersion> versions;
+      db->transact([&](SqlSession& s) { versions = blobs::history(s, scope, kind, name); });
+      out << "versão\tsubstituída em\tpor\ttipo\tbytes\n";
+      for (const auto& v : versions)
+        out << v.id << '\t' << v.replacedAt << '\t' << v.replacedBy.value_or("—")
+            << (v.deleted ? " (apagou)" : "") << '\t' << v.contentType << '\t' << v.size << '\n';
+      if (versions.empty()) out << "(nenhuma versão anterior)\n";
+      return 0;
+    }
+    std::int64_t id = 0;
+    const auto text = line.own.contains("--version") ? line.own.at("--version") : "";
+    if (std::from_chars(text.data(), text.data() + text.size(), id).ec != std::errc{}) {
+      err << usage;
+      return 2;
+    }
+    bool restored = false;
+    db->transact([&](SqlSession& s) {
+      auto v = blobs::version(s, id);
+      if (!v || v->scope != scope || v->kind != kind || v->name != name) return;
+      const auto now = nowIso();
+      blobs::put(
+          s, scope, kind, name, v->contentType, std::move(v->data),
+          blobs::Replacement{"orv-server history restore", now,
+                             isoUtc(epochMillisNow() - std::int64_t{line.options.blobHistoryDays} *
+                                                           24 * 3600 * 1000)});
+      restored = true;
+    });
+    if (!restored) {
+      err << "orv-server history: versão " << id << " não encontrada para " << target << '\n';
+      return 1;
+    }
+    out << "Restaurada a versão " << id << " de " << target << '\n';
+    return 0;
+  } catch (const std::exception& e) {
+    err << "orv-server history: " << e.what() << '\n';
+    return 1;
+  }
+}
+
 void ensureDataDir(const ServerOptions& options) {
   if (options.databaseUrl.empty()) std::filesystem::create_directories(options.dataDir);
 }
@@ -98,19 +160,23 @@ int runAdminCommand(const std::vector<std::string>& args, std::ostream& out, std
 
 int runHistoryCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const char* usage =
-      "uso: orv-server history list (--data-dir DIR | --database URL) (--thesis ID | --kv CHAVE)\n"
+      "uso: orv-server history list (--data-dir DIR | --database URL) (--thesis ID | --kv CHAVE |"
+      " --blob ESCOPO/TIPO/NOME)\n"
       "     orv-server history restore (--data-dir DIR | --database URL) (--thesis ID | --kv "
-      "CHAVE) --version N\n";
+      "CHAVE | --blob ESCOPO/TIPO/NOME) --version N\n";
   if (args.size() < 2 || (args[1] != "list" && args[1] != "restore")) {
     err << usage;
     return 2;
   }
-  const auto line = parse(args, 2, {"--thesis", "--kv", "--version"});
+  const auto line = parse(args, 2, {"--thesis", "--kv", "--blob", "--version"});
   const bool thesis = line.own.contains("--thesis");
-  if (!line.error.empty() || thesis == line.own.contains("--kv")) {
+  const int targets =
+      int{thesis} + int{line.own.contains("--kv")} + int{line.own.contains("--blob")};
+  if (!line.error.empty() || targets != 1) {
     err << (line.error.empty() ? usage : "orv-server history: " + line.error + "\n");
     return 2;
   }
+  if (line.own.contains("--blob")) return blobHistory(args[1], line, out, err, usage);
   const auto kind = thesis ? RecordKind::thesis : RecordKind::kv;
   const auto item = thesis ? line.own.at("--thesis") : line.own.at("--kv");
   try {

@@ -9,9 +9,9 @@ void addCors(http::Router& router, std::vector<std::string> extraOrigins, bool t
   router.addFilter([origins = std::move(extraOrigins), tls](http::Request& req,
                                                             http::Response& res) {
     const auto origin = req.header("Origin");
-    const bool allowed = !origin.empty() &&
-                         (std::find(origins.begin(), origins.end(), origin) != origins.end() ||
-                          origin == (tls ? "https://" : "http://") + req.header("Host"));
+    const bool allowed =
+        !origin.empty() && (std::find(origins.begin(), origins.end(), origin) != origins.end() ||
+                            origin == (tls ? "https://" : "http://") + req.header("Host"));
     if (allowed) {
       res.setHeader("Access-Control-Allow-Origin", origin);
       res.setHeader("Vary", "Origin");

@@ -25,13 +25,15 @@ std::vector<std::string> patternSegments(const std::string& pattern, bool& rest)
 
 bool matches(const std::vector<std::string>& pattern, bool rest,
              const std::vector<std::string>& path, std::map<std::string, std::string>& params) {
-  if (rest ? path.size() < pattern.size() : path.size() != pattern.size()) return false;
+  // "*" takes one segment or more; "{name}" one non-empty segment.
+  if (rest ? path.size() <= pattern.size() : path.size() != pattern.size()) return false;
   std::map<std::string, std::string> found;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const auto& p = pattern[i];
-    if (p.size() > 2 && p.front() == '{' && p.back() == '}')
+    if (p.size() > 2 && p.front() == '{' && p.back() == '}') {
+      if (path[i].empty()) return false;
       found[p.substr(1, p.size() - 2)] = path[i];
-    else if (p != path[i])
+    } else if (p != path[i])
       return false;
   }
   params = std::move(found);
@@ -74,16 +76,17 @@ void Router::handle(Request& req, Response& res) const {
   for (const auto& route : routes_) {
     std::map<std::string, std::string> params;
     if (!matches(route.segments, route.rest, *segments, params)) continue;
-    pathKnown = true;
+    // Preflight routes cover whole subtrees; they do not make a path exist.
+    if (route.method != "OPTIONS") pathKnown = true;
     // HEAD is answered as GET without the body (the listener drops it).
     if (route.method != req.method && !(req.method == "HEAD" && route.method == "GET")) continue;
     req.params = std::move(params);
     return route.handler(req, res);
   }
   if (pathKnown) return setError(res, 405, "Método não permitido.");
-  const bool reserved = !segments->empty() && std::find(reservedRoots_.begin(),
-                                                        reservedRoots_.end(),
-                                                        segments->front()) != reservedRoots_.end();
+  const bool reserved =
+      !segments->empty() && std::find(reservedRoots_.begin(), reservedRoots_.end(),
+                                      segments->front()) != reservedRoots_.end();
   if (reserved || !fallback_ || (req.method != "GET" && req.method != "HEAD"))
     return setError(res, 404, "Não encontrado.");
   fallback_(req, res);

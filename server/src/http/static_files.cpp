@@ -13,6 +13,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The desktop host's policy for the same pages (the services share this origin here), and
+// no framing by any other page.
+constexpr const char* kPagePolicy =
+    "default-src 'self'; "
+    "script-src 'self' 'unsafe-inline' 'wasm-unsafe-eval'; "
+    "style-src 'self' 'unsafe-inline'; "
+    "worker-src 'self' blob:; "
+    "img-src 'self' https: data: blob:; "
+    "font-src 'self' https: data: blob:; "
+    "connect-src 'self' https:; "
+    "frame-src 'none'; "
+    "object-src 'none'; "
+    "frame-ancestors 'none'";
+
 bool readFile(const fs::path& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -47,6 +61,8 @@ void addWebBundle(http::Router& router, const fs::path& webDir) {
     const bool hashed = path.rfind("/assets/", 0) == 0 && file.has_value();
     res.setHeader("Cache-Control", hashed ? "public, max-age=31536000, immutable" : "no-cache");
     res.setHeader("X-Content-Type-Options", "nosniff");
+    res.setHeader("Content-Security-Policy", kPagePolicy);
+    res.setHeader("X-Frame-Options", "DENY");
     res.setContent(std::move(body), std::string(orv::common::mimeTypeFor(name)));
   });
 }

@@ -86,9 +86,8 @@ std::vector<std::pair<std::string, std::int64_t>> stamps(SqlSession& s, RecordKi
   return out;
 }
 
-std::int64_t put(SqlSession& s, RecordKind kind, const std::string& item,
-                 const std::string& body, const Author& author, const std::string& now,
-                 int keep) {
+std::int64_t put(SqlSession& s, RecordKind kind, const std::string& item, const std::string& body,
+                 const Author& author, const std::string& now, int keep) {
   const auto n = names(kind);
   // An identical re-push (the client re-sends whole records) adds no history entry.
   if (const auto previous = current(s, kind, item); previous && previous->text(0) != body)
@@ -138,8 +137,24 @@ std::optional<HistoryEntry> historyEntry(SqlSession& s, RecordKind kind, std::in
 
 namespace blobs {
 
+namespace {
+
+void archive(SqlSession& s, const std::string& scope, const std::string& kind,
+             const std::string& name, const Replacement& replacement, bool deleted) {
+  s.execute(
+      "INSERT INTO blob_history (scope, kind, name, content_type, data, replaced_at, "
+      "replaced_by, deleted) SELECT scope, kind, name, content_type, data, ?, ?, ? FROM blobs "
+      "WHERE scope = ? AND kind = ? AND name = ?",
+      {replacement.at, replacement.by ? SqlValue{*replacement.by} : SqlValue{nullptr},
+       std::int64_t{deleted ? 1 : 0}, scope, kind, name});
+  s.execute("DELETE FROM blob_history WHERE replaced_at < ?", {replacement.keepSince});
+}
+
+}  // namespace
+
 void put(SqlSession& s, const std::string& scope, const std::string& kind, const std::string& name,
-         const std::string& contentType, std::string data) {
+         const std::string& contentType, std::string data, const Replacement& replacement) {
+  archive(s, scope, kind, name, replacement, false);
   s.execute(
       "INSERT INTO blobs (scope, kind, name, content_type, data) VALUES (?, ?, ?, ?, ?) "
       "ON CONFLICT (scope, kind, name) DO UPDATE SET content_type = excluded.content_type, "
@@ -157,8 +172,50 @@ std::optional<StoredBlob> get(SqlSession& s, const std::string& scope, const std
 }
 
 void remove(SqlSession& s, const std::string& scope, const std::string& kind,
-            const std::string& name) {
+            const std::string& name, const Replacement& replacement) {
+  archive(s, scope, kind, name, replacement, true);
   s.execute("DELETE FROM blobs WHERE scope = ? AND kind = ? AND name = ?", {scope, kind, name});
+}
+
+std::vector<BlobVersion> history(SqlSession& s, const std::string& scope, const std::string& kind,
+                                 const std::string& name) {
+  std::vector<BlobVersion> out;
+  for (auto& row :
+       s.query("SELECT id, content_type, LENGTH(data), replaced_at, replaced_by, deleted FROM "
+               "blob_history WHERE scope = ? AND kind = ? AND name = ? ORDER BY id",
+               {scope, kind, name})) {
+    BlobVersion v;
+    v.id = row.integer(0);
+    v.scope = scope;
+    v.kind = kind;
+    v.name = name;
+    v.contentType = row.text(1);
+    v.size = static_cast<std::size_t>(row.integer(2));
+    v.replacedAt = row.text(3);
+    if (row.columns[4]) v.replacedBy = row.text(4);
+    v.deleted = row.integer(5) != 0;
+    out.push_back(std::move(v));
+  }
+  return out;
+}
+
+std::optional<BlobVersion> version(SqlSession& s, std::int64_t id) {
+  auto row = s.queryOne(
+      "SELECT scope, kind, name, content_type, data, replaced_at, deleted FROM blob_history "
+      "WHERE id = ?",
+      {id});
+  if (!row) return std::nullopt;
+  BlobVersion v;
+  v.id = id;
+  v.scope = row->text(0);
+  v.kind = row->text(1);
+  v.name = row->text(2);
+  v.contentType = row->text(3);
+  v.data = std::move(*row->columns[4]);
+  v.size = v.data.size();
+  v.replacedAt = row->text(5);
+  v.deleted = row->integer(6) != 0;
+  return v;
 }
 
 }  // namespace blobs

@@ -10,7 +10,7 @@ namespace {
 
 // Each entry is one schema version; never edit a released one, append a new one.
 // {AUTOID} and {BYTES} are the two spellings that differ between the back ends.
-constexpr std::array<std::string_view, 2> kMigrations{{
+constexpr std::array<std::string_view, 3> kMigrations{{
     R"sql(
 CREATE TABLE counters (name TEXT PRIMARY KEY, value BIGINT NOT NULL);
 INSERT INTO counters (name, value) VALUES ('revision', 0);
@@ -101,6 +101,22 @@ CREATE TABLE throttle (
     R"sql(
 CREATE INDEX theses_stamps ON theses (id, revision);
 CREATE INDEX kv_stamps ON kv (key, revision);
+)sql",
+    // Overwritten and deleted blobs stay recoverable for a while.
+    R"sql(
+CREATE TABLE blob_history (
+  id {AUTOID},
+  scope TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  name TEXT NOT NULL,
+  content_type TEXT NOT NULL,
+  data {BYTES} NOT NULL,
+  replaced_at TEXT NOT NULL,
+  replaced_by TEXT,
+  deleted INTEGER NOT NULL
+);
+CREATE INDEX blob_history_item ON blob_history (scope, kind, name, id);
+CREATE INDEX blob_history_age ON blob_history (replaced_at);
 )sql",
 }};
 

@@ -28,12 +28,19 @@ struct ServerOptions {
   std::string bootstrapAdminEmail;       // creates the first admin when there is no user
   std::filesystem::path marketConfig;    // market service settings (JSON); empty: defaults
   int historyKeep = 20;
+  int blobHistoryDays = 30;  // how long overwritten and deleted blobs stay recoverable
   std::size_t maxJsonBytes = 64u << 20;
   std::size_t maxBlobBytes = 200u << 20;
   std::int64_t accessTokenSeconds = 15 * 60;
   std::int64_t refreshTokenSeconds = 30 * 24 * 3600;
   std::int64_t refreshGraceSeconds = 60;
-  int threads = 256;
+  int threads = 32;  // workers making answers; waiting connections hold none
+  // Total time for a request's head and for its body; connections kept per client address
+  // and in all.
+  int headTimeoutMs = 10000;
+  int bodyTimeoutMs = 30000;
+  int connectionsPerAddress = 256;
+  int maxConnections = 4000;
   std::filesystem::path tlsCert;
   std::filesystem::path tlsKey;
   SmtpSettings smtp;

@@ -5,7 +5,6 @@
 #include "orv/server/options.h"
 #include "orv/server/store/sql.h"
 
-
 namespace orv::server {
 
 struct PlatformContext;
@@ -20,6 +19,8 @@ class PlatformApi {
   PlatformApi& operator=(const PlatformApi&) = delete;
 
   void addRoutes(http::Router& router);
+  // True when the request carries a live access token (checked from the head alone).
+  bool hasLiveSession(const http::Request& req) const;
 
  private:
   std::unique_ptr<PlatformContext> context_;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -64,8 +65,17 @@ ApiReply jsonReply(int status, const nlohmann::json& body);
 ApiReply errorReply(int status, const std::string& message);
 ApiReply noContent();
 
+// The body parsed, or a discarded value when it is not acceptable JSON.
+nlohmann::json parsedBody(const ApiCall& call);
 // The body as a JSON object, or BadRequest.
 nlohmann::json objectBody(const ApiCall& call);
+// A JSON text the API may keep or parse: valid, no byte-order mark (browsers refuse a list
+// with one spliced in) and nested no deeper than kMaxJsonDepth. Checked without building
+// a tree, so a large body costs no more memory than its text.
+inline constexpr int kMaxJsonDepth = 64;
+bool isAcceptableJson(std::string_view text);
+// The top-level string member key of a JSON object text, read without building a tree.
+std::optional<std::string> topLevelString(std::string_view text, const std::string& key);
 std::optional<std::string> stringField(const nlohmann::json& body, const char* key,
                                        std::size_t maxLength = 200);
 std::optional<bool> boolField(const nlohmann::json& body, const char* key);

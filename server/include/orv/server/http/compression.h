@@ -1,14 +1,10 @@
 #pragma once
+#include "orv/server/http/message.h"
 
-namespace httplib {
-struct Request;
-}
+namespace orv::server::http {
 
-namespace orv::server {
+// gzip for text answers (pages, scripts, JSON, the engine module) when the client accepts
+// it; brotli is never offered: at a quality worth having it costs seconds per megabyte.
+void compressIfAccepted(const Request& req, Response& res);
 
-// The packaged cpp-httplib compresses brotli answers at its slowest quality: about 1.7 s
-// per MB, paid on every request for the bundle and the record list. gzip does the same job
-// in ~35 ms, so brotli is taken out of what the client accepts before the answer is built.
-void dropSlowEncodings(const httplib::Request& req);
-
-}  // namespace orv::server
+}  // namespace orv::server::http

@@ -10,7 +10,8 @@ namespace orv::server::http {
 using Handler = std::function<void(Request&, Response&)>;
 
 // Routes matched on the raw path, segment by segment: a pattern segment "{name}" takes any
-// one segment (percent-decoded into params["name"]), a final "*" takes whatever follows.
+// one non-empty segment (percent-decoded into params["name"]), a final "*" one segment or
+// more.
 // Decoding after splitting keeps "%2F" inside its segment.
 class Router {
  public:
