@@ -50,8 +50,8 @@ json thesisRequest() {
 
 void computeScenario(const TeseData& data, const MacroSnapshot& macro) {
   const auto r = runScenario(data, &macro);
-  const auto eq = cashFlowStatement(r, "equity");
-  const auto cri = cashFlowStatement(r, "cri");
+  const auto eq = cashFlowStatement(r, StatementView::Equity);
+  const auto cri = cashFlowStatement(r, StatementView::Cri);
   const auto er = equityReturns(r, eq);
   benchmark::DoNotOptimize(er.tirEquity);
   benchmark::DoNotOptimize(cri.horizon);

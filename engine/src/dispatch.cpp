@@ -90,8 +90,8 @@ StatementViews statementViewsOf(const json& request) {
 void runOne(JsonWriter& w, const json& data, const PropertyInfo& property,
             const std::optional<MacroSnapshot>& macro, const json& cn, StatementViews views) {
   const TeseData normalized = normalizeScenario(data, property);
-  const ScenarioResult result = runScenario(normalized, macro ? &*macro : nullptr);
-  writeScenarioAnswer(w, result, asciiJson(cn), views);
+  const ScenarioAnswer answer = answerScenario(normalized, macro ? &*macro : nullptr, views);
+  writeScenarioAnswer(w, answer, asciiJson(cn));
 }
 
 std::string scenarioCall(const json& request) {
@@ -176,16 +176,17 @@ json irrCall(const json& request) {
 }
 
 json indexRateCall(const json& request) {
-  const auto spec = readIndexacao(optionalObject(request, "spec"));
+  // "spec" is the request's historical name for the Indexacao.
+  const auto indexacao = readIndexacao(optionalObject(request, "spec"));
   const auto macro = macroOf(request);
-  return {{"annual", nullable(resolveIndexRate(spec, macro ? &*macro : nullptr))}};
+  return {{"annual", nullable(resolveIndexRate(indexacao, macro ? &*macro : nullptr))}};
 }
 
 json indexTextCall(const json& request) {
-  const auto spec = readIndexacao(optionalObject(request, "spec"));
-  return {{"full", indexacaoText(spec, IndexTextForm::Full)},
-          {"differences", indexacaoText(spec, IndexTextForm::Differences)},
-          {"short", indexacaoText(spec, IndexTextForm::Short)}};
+  const auto indexacao = readIndexacao(optionalObject(request, "spec"));
+  return {{"full", indexacaoText(indexacao, IndexTextForm::Full)},
+          {"differences", indexacaoText(indexacao, IndexTextForm::Differences)},
+          {"short", indexacaoText(indexacao, IndexTextForm::Short)}};
 }
 
 json monthlyPctCall(const json& request) {

@@ -75,10 +75,10 @@ namespace {
 // stray NaN into null.
 json everyFigure(const json& data, const PropertyInfo& property, const MacroSnapshot* macro) {
   const auto r = runScenario(normalizeScenario(data, property), macro);
-  const auto eq = cashFlowStatement(r, "equity");
+  const auto eq = cashFlowStatement(r, StatementView::Equity);
   json j = r;
   j["equity"] = eq;
-  j["cri"] = cashFlowStatement(r, "cri");
+  j["cri"] = cashFlowStatement(r, StatementView::Cri);
   j["returns"] = equityReturns(r, eq);
   j["credit"] = creditMetrics(r);
   return j;
@@ -140,10 +140,10 @@ TEST(Statement, NoNonFiniteNumberInAnyResult) {
     for (const auto& data : datas) {
       for (const MacroSnapshot* m : {&macro, static_cast<const MacroSnapshot*>(nullptr)}) {
         const auto r = runScenario(normalizeScenario(data, property), m);
-        const auto eq = cashFlowStatement(r, "equity");
+        const auto eq = cashFlowStatement(r, StatementView::Equity);
         json j = r;
         j["equity"] = eq;
-        j["cri"] = cashFlowStatement(r, "cri");
+        j["cri"] = cashFlowStatement(r, StatementView::Cri);
         j["returns"] = equityReturns(r, eq);
         j["credit"] = creditMetrics(r);
         SCOPED_TRACE(fixture);

@@ -5,11 +5,17 @@ export type JsonObject = { [key: string]: unknown };
 
 export interface Indexacao {
   indexer: string;
-  mode: 'atualizando' | 'travado' | 'manual' | string;
+  mode: 'atualizando' | 'travado' | 'manual';
   spread: number | null;
   manual_rate: number | null;
   locked_rate: number | null;
 }
+
+/** Stored mode texts, as the engine answers them (it reads a text it does not know as one of these). */
+export type FundingSource = 'equity' | 'cri' | 'hibrido' | 'proporcional';
+export type SwapRemuneration = 'direta' | 'travada';
+export type ReserveOrigin = 'cri' | 'equity' | 'hibrido';
+export type ReserveCall = 'diluida' | 'inicio' | 'fim';
 
 /** Current annual macro rates as fractions (0.045 = 4.5 % a.a.). */
 export type MacroSnapshot = Partial<Record<'ipca' | 'igpm' | 'igpdi' | 'incc' | 'inpc' | 'cdi' | 'selic' | 'tr', number | null>> &
@@ -18,10 +24,28 @@ export type MacroSnapshot = Partial<Record<'ipca' | 'igpm' | 'igpdi' | 'incc' | 
 /** The stored scenario assumptions (`TeseData`), read by the engine with every default applied. */
 export type TeseData = JsonObject;
 
-/** The property record, or its slim form. */
-export type PropertyInput =
-  | JsonObject
-  | { askingSalePrice?: number | null; landArea?: number | null; ownerName?: string | null; displayName?: string | null };
+/** A property record (`detalhamento.…`): the engine reads its asking price, land area, owner and name. */
+export type PropertyRecord = JsonObject;
+
+/** A saved entry of the property base as the platform stores it; its `scenario` (a historical
+ *  name kept by stored data) is the property record. */
+export interface SavedPropertyEntry {
+  id?: string;
+  name?: string;
+  scenario: PropertyRecord;
+  [key: string]: unknown;
+}
+
+/** The four property values the engine reads, when no record is at hand. */
+export interface PropertySummary {
+  askingSalePrice?: number | null;
+  landArea?: number | null;
+  ownerName?: string | null;
+  displayName?: string | null;
+}
+
+/** What a request's `property` may be. */
+export type PropertyInput = PropertyRecord | SavedPropertyEntry | PropertySummary;
 
 export interface TeseInput {
   id?: string;
@@ -47,7 +71,7 @@ export interface Permuta {
   indexacao: Indexacao | null;
   inicioMes: number;
   equity: boolean;
-  modo: string;
+  modo: SwapRemuneration;
   empresaId: string | null;
   empresaNome: string | null;
   srcId: string;
@@ -77,8 +101,8 @@ export interface CostSchedule {
   fonteCriOnly: number;
   fonteProp: number;
   fonteEqOnly: number;
-  fonteItens: { nome: string; fonte: string; cash: number; criPct: number | null }[];
-  fontes: { terreno: string; itbi: string; obra: string; soft: Record<string, string> };
+  fonteItens: { nome: string; fonte: FundingSource; cash: number; criPct: number | null }[];
+  fontes: { terreno: FundingSource; itbi: FundingSource; obra: FundingSource; soft: Record<string, FundingSource> };
   fontesCriPct: { terreno: number | null; itbi: number | null; obra: number | null; soft: Record<string, number | null> };
   permutas: Permuta[];
 }
@@ -121,21 +145,44 @@ export interface CriParams {
   durationTotal: number | null;
   carencia: number | null;
   prazoSac: number | null;
-  liberacaoModo: string;
-  periodicidade: string;
+  usadoTerreno: boolean;
+  usadoItbi: boolean;
+  liberacaoModo: 'total_inicio' | 'conforme_custo';
+  periodicidade: 'mensal' | 'trimestral' | 'semestral' | 'anual';
   zerarNaVenda: boolean;
   prePagPct: number | null;
+  /** Older reserve settings, carried along; no figure reads them. */
+  reservaModo: string;
+  reservaMeses: number | null;
+  reservaDim: string;
+  reservaPmtsDist: string;
+  reservaHibridoCriPct: number;
   dsraJurosMeses: number | null;
-  dsraJurosOrigem: string;
+  dsraJurosOrigem: ReserveOrigin;
+  dsraJurosCriPct: number | null;
+  dsraJurosDist: ReserveCall;
+  dsraJurosIndexacao: Indexacao | null;
   dsraIndexMensal: number | null;
-  pmtsExtrasN: number | null;
-  pmtsExtrasOrigem: string;
-  pmtsIndexMensal: number | null;
+  parkingEquityIndexacao: Indexacao | null;
   parkingEquityIndexMensal: number | null;
+  pmtsExtrasN: number | null;
+  pmtsExtrasOrigem: ReserveOrigin;
+  pmtsExtrasCriPct: number | null;
+  pmtsExtrasDist: ReserveCall;
+  pmtsExtrasIndexacao: Indexacao | null;
+  pmtsIndexMensal: number | null;
   carregoDesc: boolean;
+  carregoDescOrigem: ReserveOrigin;
+  carregoDescCriPct: number | null;
+  carregoDescDist: ReserveCall;
+  /** Always false. */
+  capitalizarJuros: boolean;
   jurosCarenciaTakeOut: boolean;
   criPrincipal: number;
-  [key: string]: unknown;
+  /** Always false. */
+  cashSweep: boolean;
+  /** Always null. */
+  sweepDscr: null;
 }
 
 export interface DebtRow {
@@ -169,7 +216,7 @@ export interface YearNoi {
 
 export interface UsoRow {
   nome: string;
-  fonte?: string;
+  fonte?: FundingSource;
   cri: number;
   equity: number;
   total: number;
@@ -274,7 +321,7 @@ export interface CapParticipant {
   ownershipPct: number;
   empresaId: string | null;
   trava: { tirPct: number; bonusPct: number } | null;
-  modo: string | null;
+  modo: SwapRemuneration | null;
   prefIndexacao: Indexacao | null;
 }
 

@@ -6,17 +6,18 @@
 #include <vector>
 
 #include "orv/engine/indexation.h"
+#include "orv/engine/model/modes.h"
 
 namespace orv::engine {
 
 // Disbursement curve: monthly values from the owner's first construction month, plus an
-// amount at the closing. "pct" values are shares of the owner's total; anything else is R$.
+// amount at the closing, as shares of the owner's total or in R$.
 struct Curva {
-  std::string modo = "pct";
+  CurveUnit modo = CurveUnit::Pct;
   std::vector<std::optional<double>> meses;
   std::optional<double> mes0;
 
-  bool isPct() const { return modo == "pct"; }
+  bool isPct() const { return modo == CurveUnit::Pct; }
   bool filled() const;
 };
 
@@ -24,7 +25,7 @@ struct Curva {
 struct SwapTerms {
   std::optional<double> pct;
   bool equity = false;
-  std::string remunModo = "direta";
+  SwapRemuneration remunModo = SwapRemuneration::Direta;
   std::optional<Indexacao> indexacao;
   bool inicioConforme = false;
   std::optional<double> inicioMes;
@@ -63,7 +64,7 @@ struct Building {
   std::optional<double> pagamentoInicioMes;
   std::optional<double> carenciaAluguelMeses;
   std::optional<double> prazoContratoMeses;
-  std::string aluguelModo = "indexado";
+  RentMode aluguelModo = RentMode::Indexado;
   std::vector<DegrauAluguel> aluguelDegraus;
   std::optional<Indexacao> reajusteIndexacao;
   std::optional<double> reajusteInicioMes;
@@ -78,10 +79,10 @@ struct SoftCost {
   std::string nome;
   std::optional<double> pct;
   std::optional<double> valor;
-  std::string base = "obra";
+  SoftCostBase base = SoftCostBase::Obra;
   bool seguirObra = true;
   std::optional<Curva> curva;
-  std::string fonte = "equity";
+  FundingSource fonte = FundingSource::Equity;
   std::optional<double> fonteCriPct;
   bool permuta = false;
   SwapTerms swap;
@@ -99,12 +100,12 @@ struct Terreno {
   std::optional<double> permutaPct;
   std::optional<double> itbiPct;
   std::optional<std::string> ownerName;
-  std::string fonte = "equity";
+  FundingSource fonte = FundingSource::Equity;
   std::optional<double> fonteCriPct;
-  std::string itbiFonte = "equity";
+  FundingSource itbiFonte = FundingSource::Equity;
   std::optional<double> itbiFonteCriPct;
   SwapTerms swap;
-  std::string parcelamentoModo = "avista";
+  LandPayment parcelamentoModo = LandPayment::AVista;
   std::vector<ParcelaTerreno> parcelas;
   bool diluir = true;
 };
@@ -114,7 +115,7 @@ struct Obras {
   std::vector<Building> patios;
   std::optional<double> prazoMeses;
   std::vector<SoftCost> softCosts;
-  std::string fonte = "proporcional";
+  FundingSource fonte = FundingSource::Proporcional;
   std::optional<double> fonteCriPct;
 };
 
@@ -131,9 +132,9 @@ struct Locacao {
 // A parked reserve's settings (DSRA, extra PMTs) or the mismatch carry's.
 struct ReserveSettings {
   std::optional<double> n;
-  std::string origem = "cri";
+  ReserveOrigin origem = ReserveOrigin::Cri;
   std::optional<double> criPct;
-  std::string dist = "diluida";
+  ReserveCall dist = ReserveCall::Diluida;
   std::optional<Indexacao> indexacao;
 };
 
@@ -145,8 +146,8 @@ struct Cri {
   std::optional<double> habiteSeMes;
   std::optional<double> carenciaMeses;
   std::optional<double> durationMeses;
-  std::string liberacaoModo = "total_inicio";
-  std::string periodicidade = "mensal";
+  CriRelease liberacaoModo = CriRelease::TotalInicio;
+  CallPeriod periodicidade = CallPeriod::Mensal;
   ReserveSettings dsra;
   ReserveSettings pmts;
   bool carregoDesc = false;
@@ -157,6 +158,7 @@ struct Cri {
   bool usadoTerreno = false;
   bool usadoItbi = false;
   std::optional<Indexacao> parkingEquityIndexacao;
+  // Older reserve settings: carried along for the CRI tab, read by no figure.
   std::string reservaModo = "nenhum";
   std::optional<double> reservaMeses;
   std::string reservaDim = "auto";
@@ -187,7 +189,7 @@ struct PermutanteSaida {
   std::string key;
   std::vector<ParcelaSaida> parcelas;
   std::optional<Indexacao> indexacaoParking;
-  std::string forma = "caixa";
+  PartnerPayment forma = PartnerPayment::Caixa;
 };
 
 struct Equity {
@@ -195,7 +197,7 @@ struct Equity {
   std::optional<double> takeOutMes;
   std::optional<double> custoTransacaoPct;
   std::optional<std::string> takeOutForma;
-  std::string aporteModo = "total_inicio";
+  EquityCalls aporteModo = EquityCalls::TotalInicio;
   std::optional<double> valuationNoiMes;
   std::optional<double> yocNoiMes;
   std::vector<Participante> participantes;
@@ -210,10 +212,10 @@ struct Retrofit {
   std::optional<double> valorImovel;
   std::optional<double> criSaldo;
   std::optional<Indexacao> criIndexacao;
-  std::string criModo = "acumula";
+  RetrofitDebt criModo = RetrofitDebt::Acumula;
   std::optional<double> criParcelaValor;
-  std::string criParcelaPeriodicidade = "mensal";
-  std::string pagamentoDonoBase = "hoje";
+  InstalmentPeriod criParcelaPeriodicidade = InstalmentPeriod::Mensal;
+  OwnerPaymentBase pagamentoDonoBase = OwnerPaymentBase::Hoje;
 };
 
 struct TeseData {
