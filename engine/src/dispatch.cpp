@@ -7,10 +7,13 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "orv/engine/analysis/ranking.h"
+#include "orv/engine/analysis/sensitivity.h"
 #include "orv/engine/cashflows/cost_schedule.h"
 #include "orv/engine/indexation.h"
 #include "orv/engine/indexation_text.h"
 #include "orv/engine/model/normalize.h"
+#include "orv/engine/model/stored_form.h"
 #include "orv/engine/returns/irr.h"
 #include "orv/engine/returns/scenario_result.h"
 #include "orv/engine/scenario_answer.h"
@@ -159,6 +162,44 @@ std::string thesisCall(const json& request) {
   return std::move(w).take();
 }
 
+// The assumption set as every figure reads it, and what each soft cost comes to.
+json normalizeCall(const json& request) {
+  const json& data = requiredObject(request, "data");
+  const PropertyInfo property = readProperty(optionalObject(request, "property"));
+  const TeseData normalized = normalizeScenario(data, property);
+  const CostSchedule cc = costSchedule(normalized);
+  json softCosts = json::array();
+  const auto& softs = normalized.obras.softCosts;
+  for (size_t i = 0; i < softs.size(); ++i) {
+    softCosts.push_back({{"id", softs[i].id},
+                         {"nome", softs[i].nome},
+                         {"base", modeText(softs[i].base)},
+                         {"baseValor", softCostBaseAmount(cc, softs[i].base)},
+                         {"valor", cc.softValues[i]}});
+  }
+  return {{"data", storedForm(normalized)},
+          {"softCosts", std::move(softCosts)},
+          {"softTotal", cc.softTotal}};
+}
+
+json sensitivityCall(const json& request) {
+  const json& data = requiredObject(request, "data");
+  const PropertyInfo property = readProperty(optionalObject(request, "property"));
+  const auto macro = macroOf(request);
+  return sensitivity(normalizeScenario(data, property), macro ? &*macro : nullptr);
+}
+
+json rankingCall(const json& request) {
+  const auto it = request.find("properties");
+  const char* const message = "O campo \"properties\" deve ser uma lista de imóveis.";
+  if (it == request.end() || !it->is_array()) throw BadRequest(message);
+  for (const auto& p : *it) {
+    if (!p.is_object()) throw BadRequest(message);
+  }
+  const auto macro = macroOf(request);
+  return {{"rows", ranking(*it, macro ? &*macro : nullptr)}};
+}
+
 json irrCall(const json& request) {
   const auto it = request.find("flows");
   if (it == request.end() || !it->is_array())
@@ -217,8 +258,11 @@ const std::map<std::string, Handler, std::less<>>& handlers() {
       {"index-text", small(indexTextCall)},
       {"irr", small(irrCall)},
       {"monthly-pct", small(monthlyPctCall)},
+      {"normalize", small(normalizeCall)},
+      {"ranking", small(rankingCall)},
       {"s-curve", small(sCurveCall)},
       {"scenario", scenarioCall},
+      {"sensitivity", small(sensitivityCall)},
       {"thesis", thesisCall},
   };
   return table;

@@ -25,7 +25,20 @@ for (const file of readdirSync(fixtures).filter((f) => f.endsWith('.json')).sort
     'scenario',
     { data: fixture.tese.data, property: fixture.property, macro: null },
   ]);
+  requests.push([`${file} normalize`, 'normalize', { data: fixture.tese.data, property: fixture.property }]);
+  requests.push([
+    `${file} sensitivity`,
+    'sensitivity',
+    { data: fixture.tese.data, property: fixture.property, macro: fixture.macro },
+  ]);
 }
+const ranked = readdirSync(fixtures)
+  .filter((f) => f.endsWith('.json'))
+  .map((file) => {
+    const { property, tese } = JSON.parse(readFileSync(join(fixtures, file), 'utf8'));
+    return { id: file, name: file, scenario: { detalhamento: { ...property.detalhamento, teses: [tese] } } };
+  });
+requests.push(['ranking', 'ranking', { properties: ranked, macro: JSON.parse(readFileSync(join(fixtures, 'bts_cri.json'), 'utf8')).macro }]);
 const condominio = JSON.parse(readFileSync(join(fixtures, 'condominio_permuta.json'), 'utf8'));
 requests.push(['thesis só o demonstrativo cri', 'thesis', { ...condominio, include: { statements: ['cri'] } }]);
 const annuity = (n, rate) => [-1000, ...Array.from({ length: n }, () => (1000 * rate) / (1 - (1 + rate) ** -n))];

@@ -132,10 +132,7 @@ void valueCosts(const TeseData& data, const Buildings& buildings, CostSchedule& 
   for (size_t i = 0; i < softs.size(); ++i) {
     const auto& s = softs[i];
     if (s.base == SoftCostBase::Capex) continue;
-    double base = cc.custoObra;
-    if (s.base == SoftCostBase::TerrenoObra) base = round2(land + cc.custoObra);
-    if (s.base == SoftCostBase::Cri) base = cc.criVolume;
-    cc.softValues[i] = valueOn(s, base);
+    cc.softValues[i] = valueOn(s, softCostBaseAmount(cc, s.base));
     nonCapex += cc.softValues[i];
   }
   cc.capexSoftBase = round2(land + cc.itbi + cc.custoObra + nonCapex);
@@ -432,6 +429,20 @@ CostSchedule costSchedule(const TeseData& data) {
   cc.chartData = monthlyRows(data.obras.softCosts, cc, landAt, obraAt, softAt);
   splitBySource(data, obraAt, softAt, cc);
   return cc;
+}
+
+double softCostBaseAmount(const CostSchedule& cc, SoftCostBase base) {
+  switch (base) {
+    case SoftCostBase::Obra:
+      break;
+    case SoftCostBase::TerrenoObra:
+      return round2(cc.terrenoValor + cc.custoObra);
+    case SoftCostBase::Cri:
+      return cc.criVolume;
+    case SoftCostBase::Capex:
+      return cc.capexSoftBase;
+  }
+  return cc.custoObra;
 }
 
 std::vector<double> defaultSCurve(int n) {

@@ -1,5 +1,6 @@
 #include "orv/engine/model/normalize.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "orv/engine/json_io.h"
@@ -248,7 +249,10 @@ TeseData normalizeScenario(const json& data, const PropertyInfo& property) {
   Cri& cri = d.cri;
   cri.volumeBruto = num(jc, "volume_bruto");
   cri.feeEstruturacaoPct = num(jc, "fee_estruturacao_pct");
-  if (auto indexacao = readIndexacao(field(jc, "indexacao"))) cri.indexacao = *indexacao;
+  if (auto indexacao = readIndexacao(field(jc, "indexacao"))) {
+    cri.indexacao = *indexacao;
+    cri.hasIndexacao = true;
+  }
   cri.indexacaoPos = readIndexacao(field(jc, "indexacao_pos"));
   cri.habiteSeMes = num(jc, "habite_se_mes");
   cri.carenciaMeses = num(jc, "carencia_meses");
@@ -360,6 +364,12 @@ TeseData normalizeScenario(const json& data, const PropertyInfo& property) {
       e.participantes.push_back(std::move(part));
     }
   }
+  // Without a cash participant the equity is one investor's.
+  const bool anyCash =
+      std::any_of(e.participantes.begin(), e.participantes.end(),
+                  [](const Participante& p) { return p.papel == "sponsor" || p.papel == "lp"; });
+  if (!anyCash)
+    e.participantes.push_back({"lp", "lp", "Investidor", 100.0, std::nullopt, std::nullopt});
   const json& saidas = field(je, "permutante_saida");
   if (saidas.is_array()) {
     for (const auto& s : saidas) {

@@ -15,6 +15,8 @@ struct Indexacao {
   std::optional<double> spread;
   std::optional<double> manualRate;
   std::optional<double> lockedRate;
+
+  bool operator==(const Indexacao&) const = default;
 };
 
 // Current annual rates as fractions (0.045 = 4.5 % a.a.) by macro key; empty when the

@@ -110,6 +110,17 @@ describe('engine answers and types.ts', () => {
       'index-text': [{ spec: null }],
       'monthly-pct': [{ annual: 12 }],
       's-curve': [{ n: 12 }],
+      normalize: [{ data: { obras: { patio_abl_m2: 10 } }, property: null }, { data: fixture('retrofit.json').tese.data ?? {}, property: null }],
+      sensitivity: [{ ...fixture('bts_cri.json'), data: fixture('bts_cri.json').tese.data ?? {} }],
+      ranking: [
+        {
+          properties: [
+            { id: 'a', scenario: { detalhamento: { teses: [fixture('bts_cri.json').tese, { cenarios: [1] }] } } },
+            { id: 'b', scenario: {} },
+          ],
+          macro: null,
+        },
+      ],
     };
     const problems: string[] = [];
     for (const name of Object.keys(requests) as EngineCallName[]) {

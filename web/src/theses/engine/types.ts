@@ -466,6 +466,95 @@ export interface ResultInclude {
   statements?: StatementView[];
 }
 
+/** A soft cost as the figures value it: `baseValor` is the R$ its percentage applies to. */
+export interface SoftCostValue {
+  id: string;
+  nome: string;
+  base: 'obra' | 'terreno_obra' | 'cri' | 'capex';
+  baseValor: number;
+  valor: number;
+}
+
+/** The editors' view of a scenario (`normalize`): the stored groups with every default and
+ *  migration applied, under their stored names. Fields no figure reads are not in it. */
+export interface NormalizedScenario {
+  data: {
+    tipo: string;
+    terreno: JsonObject;
+    obras: { soft_costs: JsonObject[]; galpoes: JsonObject[]; patios: JsonObject[]; [key: string]: unknown };
+    locacao: JsonObject;
+    cri: JsonObject;
+    equity: { participantes: JsonObject[]; [key: string]: unknown };
+    retrofit: JsonObject | null;
+  };
+  softCosts: SoftCostValue[];
+  softTotal: number;
+}
+
+/** One heat map: `cells[row][col]` over the steps of `rows` (pp) and `cols` (%); `base` is the
+ *  cell of the two zero steps (null: the view shows its message instead). */
+export interface SensitivityGrid {
+  id: 'obraCapTirEquity' | 'obraCapTirSponsor' | 'criAluguelDscrMin';
+  title: string;
+  caption: string;
+  axes: string;
+  rows: number[];
+  cols: number[];
+  rowLabels: string[];
+  colLabels: string[];
+  cells: (number | null)[][];
+  base: number | null;
+}
+
+/** One tornado: bars widest first; `base` is the scenario's own figure (null: no bars). */
+export interface Tornado {
+  id: 'tirEquity' | 'tirSponsor' | 'dscrMin';
+  title: string;
+  unit: '%' | 'x';
+  base: number | null;
+  bars: { label: string; low: number; high: number }[];
+}
+
+/** A scenario of the Internal ranking; figures are null when it has no data or its run failed
+ *  (`error` then says why). */
+export interface RankingScenario {
+  id: string | null;
+  nome: string | null;
+  cor: string;
+  capex: number | null;
+  tir: number | null;
+  moic: number | null;
+  equityNec: number | null;
+  criVolume: number | null;
+  dscrMin: number | null;
+  prazoMeses: number | null;
+  galpoes: number | null;
+  error: string | null;
+}
+
+/** One saved property of the Internal ranking, with its theses and their visible scenarios. */
+export interface RankingRow {
+  id: string | null;
+  nome: string;
+  mun: string;
+  uf: string;
+  tipologia: string;
+  terreno: number | null;
+  abl: number | null;
+  galpoes: number;
+  teses: {
+    id: string | null;
+    nome: string;
+    tipo: string;
+    cenarios: RankingScenario[];
+    bestTir: number | null;
+    capexCB: number | null;
+  }[];
+  nCenarios: number;
+  bestTir: number | null;
+  capexTotal: number | null;
+}
+
 export interface EngineRequests {
   scenario: { data: TeseData; property: PropertyInput | null; macro: MacroSnapshot | null; include?: ResultInclude };
   thesis: {
@@ -480,6 +569,9 @@ export interface EngineRequests {
   'index-text': { spec: Indexacao | null };
   'monthly-pct': { annual: number | null };
   's-curve': { n: number };
+  normalize: { data: TeseData; property: PropertyInput | null };
+  sensitivity: { data: TeseData; property: PropertyInput | null; macro: MacroSnapshot | null };
+  ranking: { properties: SavedPropertyEntry[]; macro: MacroSnapshot | null };
 }
 
 export interface EngineResults {
@@ -491,6 +583,11 @@ export interface EngineResults {
   'index-text': { full: string; differences: string; short: string };
   'monthly-pct': { monthly: number | null };
   's-curve': { curve: number[] };
+  normalize: NormalizedScenario;
+  /** The three heat maps and three tornados; `runs` = full engine runs made. */
+  sensitivity: { grids: SensitivityGrid[]; tornados: Tornado[]; runs: number };
+  /** Every saved property, best TIR first. */
+  ranking: { rows: RankingRow[] };
 }
 
 export type EngineCallName = keyof EngineRequests;

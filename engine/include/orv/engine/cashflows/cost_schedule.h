@@ -104,6 +104,9 @@ CostSchedule costSchedule(const TeseData& data);
 // percentage (50 when unset); absent for "proporcional", which follows the net CRI.
 std::optional<double> criFraction(FundingSource fonte, std::optional<double> criPct);
 
+// The R$ amount a soft cost's percentage applies to ("= R$ <base>"), once `cc` is computed.
+double softCostBaseAmount(const CostSchedule& cc, SoftCostBase base);
+
 // The reference S-curve stretched to n months by its cumulative shape; sums to 100.
 std::vector<double> defaultSCurve(int n);
 

@@ -19,6 +19,8 @@ struct Curva {
 
   bool isPct() const { return modo == CurveUnit::Pct; }
   bool filled() const;
+
+  bool operator==(const Curva&) const = default;
 };
 
 // The swap fields shared by the land, cost items and soft costs.
@@ -31,6 +33,8 @@ struct SwapTerms {
   std::optional<double> inicioMes;
   std::optional<std::string> empresaId;
   std::optional<std::string> empresaNome;
+
+  bool operator==(const SwapTerms&) const = default;
 };
 
 struct CustoItem {
@@ -41,12 +45,16 @@ struct CustoItem {
   std::optional<Curva> curva;
   bool permuta = false;
   SwapTerms swap;
+
+  bool operator==(const CustoItem&) const = default;
 };
 
 struct DegrauAluguel {
   double de = 0.0;
   double ate = 0.0;
   double valorM2 = 0.0;
+
+  bool operator==(const DegrauAluguel&) const = default;
 };
 
 // A warehouse (galpão) or a yard (pátio): same fields, lease values already resolved against
@@ -72,6 +80,8 @@ struct Building {
   bool ownReajuste = false;
   // The lease term stored on the item itself.
   std::optional<double> ownPrazoContrato;
+
+  bool operator==(const Building&) const = default;
 };
 
 struct SoftCost {
@@ -86,12 +96,16 @@ struct SoftCost {
   std::optional<double> fonteCriPct;
   bool permuta = false;
   SwapTerms swap;
+
+  bool operator==(const SoftCost&) const = default;
 };
 
 struct ParcelaTerreno {
   std::optional<double> mes;
   std::optional<double> valor;
   std::optional<double> pct;
+
+  bool operator==(const ParcelaTerreno&) const = default;
 };
 
 struct Terreno {
@@ -108,6 +122,8 @@ struct Terreno {
   LandPayment parcelamentoModo = LandPayment::AVista;
   std::vector<ParcelaTerreno> parcelas;
   bool diluir = true;
+
+  bool operator==(const Terreno&) const = default;
 };
 
 struct Obras {
@@ -117,6 +133,8 @@ struct Obras {
   std::vector<SoftCost> softCosts;
   FundingSource fonte = FundingSource::Proporcional;
   std::optional<double> fonteCriPct;
+
+  bool operator==(const Obras&) const = default;
 };
 
 struct Locacao {
@@ -127,6 +145,8 @@ struct Locacao {
   std::optional<double> prazoContratoMeses;
   std::optional<Indexacao> reajusteIndexacao;
   std::optional<double> reajusteInicioMes;
+
+  bool operator==(const Locacao&) const = default;
 };
 
 // A parked reserve's settings (DSRA, extra PMTs) or the mismatch carry's.
@@ -136,12 +156,16 @@ struct ReserveSettings {
   std::optional<double> criPct;
   ReserveCall dist = ReserveCall::Diluida;
   std::optional<Indexacao> indexacao;
+
+  bool operator==(const ReserveSettings&) const = default;
 };
 
 struct Cri {
   std::optional<double> volumeBruto;
   std::optional<double> feeEstruturacaoPct;
   Indexacao indexacao;
+  // Whether the thesis stores an index for the CRI (else the default one above is read).
+  bool hasIndexacao = false;
   std::optional<Indexacao> indexacaoPos;
   std::optional<double> habiteSeMes;
   std::optional<double> carenciaMeses;
@@ -164,11 +188,15 @@ struct Cri {
   std::string reservaDim = "auto";
   std::string reservaPmtsDist = "diluida";
   double reservaHibridoCriPct = 50.0;
+
+  bool operator==(const Cri&) const = default;
 };
 
 struct Trava {
   std::optional<double> tirPct;
   std::optional<double> bonusPct;
+
+  bool operator==(const Trava&) const = default;
 };
 
 struct Participante {
@@ -178,11 +206,15 @@ struct Participante {
   std::optional<double> pct;
   std::optional<std::string> empresaId;
   std::optional<Trava> trava;
+
+  bool operator==(const Participante&) const = default;
 };
 
 struct ParcelaSaida {
   std::optional<double> mes;
   std::optional<double> pct;
+
+  bool operator==(const ParcelaSaida&) const = default;
 };
 
 struct PermutanteSaida {
@@ -190,6 +222,8 @@ struct PermutanteSaida {
   std::vector<ParcelaSaida> parcelas;
   std::optional<Indexacao> indexacaoParking;
   PartnerPayment forma = PartnerPayment::Caixa;
+
+  bool operator==(const PermutanteSaida&) const = default;
 };
 
 struct Equity {
@@ -205,6 +239,8 @@ struct Equity {
   std::optional<double> sponsorPct;
   std::optional<Indexacao> prefIndexacao;
   std::optional<double> promotePct;
+
+  bool operator==(const Equity&) const = default;
 };
 
 struct Retrofit {
@@ -216,6 +252,8 @@ struct Retrofit {
   std::optional<double> criParcelaValor;
   InstalmentPeriod criParcelaPeriodicidade = InstalmentPeriod::Mensal;
   OwnerPaymentBase pagamentoDonoBase = OwnerPaymentBase::Hoje;
+
+  bool operator==(const Retrofit&) const = default;
 };
 
 struct TeseData {
@@ -228,6 +266,8 @@ struct TeseData {
   Retrofit retrofit;
   // Whether the lease group or any item sets a lease start (a valid equity flow needs one).
   bool hasLeaseStart = false;
+
+  bool operator==(const TeseData&) const = default;
 };
 
 // The few property values a scenario reads.
@@ -236,6 +276,8 @@ struct PropertyInfo {
   std::optional<double> landArea;
   std::optional<std::string> ownerName;
   std::optional<std::string> displayName;
+
+  bool operator==(const PropertyInfo&) const = default;
 };
 
 }  // namespace orv::engine
