@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "orv/engine/analysis/feasibility.h"
 #include "orv/engine/analysis/ranking.h"
 #include "orv/engine/analysis/sensitivity.h"
 #include "orv/engine/cashflows/cost_schedule.h"
@@ -189,6 +190,23 @@ json sensitivityCall(const json& request) {
   return sensitivity(normalizeScenario(data, property), macro ? &*macro : nullptr);
 }
 
+bool optionalFlag(const json& options, const char* key, bool fallback) {
+  const auto it = options.find(key);  // end() on null
+  if (it == options.end() || it->is_null()) return fallback;
+  if (!it->is_boolean())
+    throw BadRequest(std::string("O campo \"options.") + key + "\" deve ser verdadeiro ou falso.");
+  return it->get<bool>();
+}
+
+json feasibilityCall(const json& request) {
+  const json& viabilidade = optionalObject(request, "viabilidade");
+  const PropertyInfo property = readProperty(optionalObject(request, "property"));
+  const json& options = optionalObject(request, "options");
+  return feasibility(viabilidade, property,
+                     {optionalFlag(options, "considerarPermuta", true),
+                      optionalFlag(options, "permutaNaVenda", false)});
+}
+
 json rankingCall(const json& request) {
   const auto it = request.find("properties");
   const char* const message = "O campo \"properties\" deve ser uma lista de imóveis.";
@@ -254,6 +272,7 @@ Handler small(json (*compute)(const json&)) {
 
 const std::map<std::string, Handler, std::less<>>& handlers() {
   static const std::map<std::string, Handler, std::less<>> table{
+      {"feasibility", small(feasibilityCall)},
       {"index-rate", small(indexRateCall)},
       {"index-text", small(indexTextCall)},
       {"irr", small(irrCall)},

@@ -112,6 +112,19 @@ describe('engine answers and types.ts', () => {
       's-curve': [{ n: 12 }],
       normalize: [{ data: { obras: { patio_abl_m2: 10 } }, property: null }, { data: fixture('retrofit.json').tese.data ?? {}, property: null }],
       sensitivity: [{ ...fixture('bts_cri.json'), data: fixture('bts_cri.json').tese.data ?? {} }],
+      feasibility: [
+        {
+          viabilidade: {
+            valor_total_terreno: 1e7,
+            permuta_pct: 30,
+            receita_galpoes: [{ id: 'g', abl_m2: 1e4, custo_obra_m2: 2000, prazo_obra_meses: 12, aluguel_m2: 25 }],
+            abl_patio_m2: 100,
+            tempo_saida_meses: 36,
+          },
+          property: null,
+        },
+        { viabilidade: null, property: null },
+      ],
       ranking: [
         {
           properties: [

@@ -555,6 +555,46 @@ export interface RankingRow {
   capexTotal: number | null;
 }
 
+/** The quick feasibility of a property: money in R$, `yoc` and `exitIrr` as fractions
+ *  (0.12 = 12 % a.a.), cap rates in %. */
+export interface Feasibility {
+  area: number | null;
+  valorTerreno: number | null;
+  /** Land price per m², only with an area. */
+  valorM2: number | null;
+  permutaPct: number;
+  permuta: number;
+  terrenoCaixa: number;
+  galpoes: { id: string | null; obra: number; aluguelMes: number }[];
+  patio: { id: string | null; obra: number; aluguelMes: number } | null;
+  obras: number;
+  aluguelMes: number;
+  aluguelAno: number;
+  softCosts: { key: string; nome: string; pct: number; valor: number }[];
+  soft: number;
+  capex: number;
+  capexComPermuta: number;
+  capRateMin: number;
+  capRateMax: number;
+  capRateMedia: number;
+  capRateBase: number;
+  tempoSaida: number | null;
+  yoc: number | null;
+  valorSaida: number | null;
+  /** Land paid at month 0 and the swap settled at the exit, by the two options. */
+  terrenoMes0: number;
+  permutaNaSaida: number;
+  irrComputavel: boolean;
+  exitIrr: number | null;
+  heatmap: {
+    rows: number[];
+    cols: number[];
+    colLabels: string[];
+    cells: (number | null)[][];
+    baseRow: number | null;
+  };
+}
+
 export interface EngineRequests {
   scenario: { data: TeseData; property: PropertyInput | null; macro: MacroSnapshot | null; include?: ResultInclude };
   thesis: {
@@ -572,6 +612,11 @@ export interface EngineRequests {
   normalize: { data: TeseData; property: PropertyInput | null };
   sensitivity: { data: TeseData; property: PropertyInput | null; macro: MacroSnapshot | null };
   ranking: { properties: SavedPropertyEntry[]; macro: MacroSnapshot | null };
+  feasibility: {
+    viabilidade: JsonObject | null;
+    property: PropertyInput | null;
+    options?: { considerarPermuta?: boolean; permutaNaVenda?: boolean };
+  };
 }
 
 export interface EngineResults {
@@ -588,6 +633,7 @@ export interface EngineResults {
   sensitivity: { grids: SensitivityGrid[]; tornados: Tornado[]; runs: number };
   /** Every saved property, best TIR first. */
   ranking: { rows: RankingRow[] };
+  feasibility: Feasibility;
 }
 
 export type EngineCallName = keyof EngineRequests;
