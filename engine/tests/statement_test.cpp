@@ -232,3 +232,27 @@ TEST(Statement, LaterPartnerPaymentDoesNotCallPostSaleCarry) {
   EXPECT_EQ(later["statement"]["equity"]["totals"]["aporte"],
             plain["statement"]["equity"]["totals"]["aporte"]);
 }
+
+// An equity-funded reserve called with the disbursement is rounded as a whole, not month by
+// month: what is released at the take-out is exactly its value there, for any reserve size.
+TEST(Statement, EquityFundedReserveReleasesExactlyItsValue) {
+  auto fixture = loadFixture("bts_cri.json");
+  auto& data = fixture["tese"]["data"];
+  data["equity"]["aporte_modo"] = "conforme_obra";
+  data["cri"]["dsra_juros_origem"] = "equity";
+  int leaks = 0;
+  for (int n = 1; n <= 9; ++n) {
+    data["cri"]["dsra_juros_meses"] = n;
+    const auto a =
+        call("scenario",
+             json{{"data", data}, {"property", fixture["property"]}, {"macro", fixture["macro"]}}
+                 .dump());
+    ASSERT_TRUE(a.ok);
+    const auto r = json::parse(a.json);
+    const auto& st = r["statement"]["equity"];
+    const int to = r["equityReturns"]["to"];
+    const double released = st["rows"][to]["v"]["reservaB:0"];
+    if (released != r["eqc"]["reservaDsraSaida"].get<double>()) ++leaks;
+  }
+  EXPECT_EQ(leaks, 0);
+}

@@ -304,8 +304,9 @@ Preparations prepare(const ScenarioResult& r, const Horizon& h, bool equityView)
       if (upfront) {
         p.eqDeposit[b][t] = t == 0 ? eqPart : 0.0;
       } else {
+        // Only the bucket is rounded: rounded monthly shares would not add up to it.
         const double w = t < cc.chartData.size() ? cc.chartData[t].total / costSum : 0.0;
-        p.eqDeposit[b][t] = round2(eqPart * w);
+        p.eqDeposit[b][t] = eqPart * w;
       }
     }
     double sum = 0.0;
