@@ -256,3 +256,12 @@ TEST(Statement, EquityFundedReserveReleasesExactlyItsValue) {
   }
   EXPECT_EQ(leaks, 0);
 }
+
+// The memo's compact amounts round like the interface: ties up on the decimal the double holds.
+TEST(Statement, CompactAmountsRoundLikeTheInterface) {
+  const std::pair<double, const char*> cases[] = {
+      {1125000, "1.13M"}, {1005000, "1.00M"}, {-2500000000, "(2.50B)"}, {12350, "12.3k"},
+      {12250, "12.3k"},   {1999999, "2.00M"}, {9999999999, "10.00B"},   {999.5, "1000"},
+      {0.4, "0"},         {125, "125"},       {-1500, "(1.5k)"},        {999999, "1000.0k"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(formatCompact(value), text) << value;
+}

@@ -490,19 +490,50 @@ double Statement::at(const std::string& key, int t) const {
   return values[*c][static_cast<size_t>(t)];
 }
 
+namespace {
+
+// x ≥ 0 with `decimals` decimals as the interface writes it (toFixed): the nearest decimal,
+// the larger one on an exact tie (1.125 → "1.13"; printf would give "1.12").
+std::string toFixed(double x, int decimals) {
+  char exact[400];
+  // Every double in range has a finite decimal expansion; 60 places hold those used here.
+  std::snprintf(exact, sizeof exact, "%.60f", x);
+  std::string digits(exact);
+  const size_t point = digits.find('.');
+  const bool up = digits[point + 1 + static_cast<size_t>(decimals)] >= '5';
+  digits.resize(decimals > 0 ? point + 1 + static_cast<size_t>(decimals) : point);
+  if (up) {
+    size_t i = digits.size();
+    while (i-- > 0) {
+      if (digits[i] == '.') continue;
+      if (digits[i] != '9') {
+        ++digits[i];
+        break;
+      }
+      digits[i] = '0';
+      if (i == 0) digits.insert(digits.begin(), '1');
+    }
+  }
+  return digits;
+}
+
+}  // namespace
+
 std::string formatCompact(double value) {
   const double a = std::fabs(value);
-  char buf[64];
-  if (a >= 1e9) {
-    std::snprintf(buf, sizeof buf, "%.2fB", a / 1e9);
+  std::string text;
+  if (!std::isfinite(a)) {
+    text = "0";
+  } else if (a >= 1e9) {
+    text = toFixed(a / 1e9, 2) + "B";
   } else if (a >= 1e6) {
-    std::snprintf(buf, sizeof buf, "%.2fM", a / 1e6);
+    text = toFixed(a / 1e6, 2) + "M";
   } else if (a >= 1e3) {
-    std::snprintf(buf, sizeof buf, "%.1fk", a / 1e3);
+    text = toFixed(a / 1e3, 1) + "k";
   } else {
-    std::snprintf(buf, sizeof buf, "%.0f", jsRound(a));
+    text = toFixed(jsRound(a), 0);
   }
-  return value < 0.0 ? "(" + std::string(buf) + ")" : std::string(buf);
+  return value < 0.0 ? "(" + text + ")" : text;
 }
 
 Statement cashFlowStatement(const ScenarioResult& r, StatementView view) {
