@@ -50,8 +50,8 @@ json thesisRequest() {
 
 void computeScenario(const TeseData& data, const MacroSnapshot& macro) {
   const auto r = runScenario(data, &macro);
-  const auto eq = cashFlowStatement(r, "equity");
-  const auto cri = cashFlowStatement(r, "cri");
+  const auto eq = cashFlowStatement(r, StatementView::Equity);
+  const auto cri = cashFlowStatement(r, StatementView::Cri);
   const auto er = equityReturns(r, eq);
   benchmark::DoNotOptimize(er.tirEquity);
   benchmark::DoNotOptimize(cri.horizon);
@@ -97,6 +97,29 @@ void BM_ThesisCall4NoStatements(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(call("thesis", text).json.size());
 }
 BENCHMARK(BM_ThesisCall4NoStatements)->Unit(benchmark::kMicrosecond);
+
+// The six sensitivity views of the benchmark thesis's base scenario.
+void BM_SensitivityCall(benchmark::State& state) {
+  const auto f = thesisRequest();
+  const auto text =
+      json{{"data", f["tese"]["data"]}, {"property", f["property"]}, {"macro", f["macro"]}}.dump();
+  for (auto _ : state) benchmark::DoNotOptimize(call("sensitivity", text).json.size());
+}
+BENCHMARK(BM_SensitivityCall)->Unit(benchmark::kMillisecond);
+
+// The Internal ranking: 50 properties, each with two copies of the benchmark thesis (4 scenarios).
+void BM_Ranking50(benchmark::State& state) {
+  const auto f = thesisRequest();
+  json properties = json::array();
+  for (int i = 0; i < 50; ++i) {
+    json det = f["property"]["detalhamento"];
+    det["teses"] = json::array({f["tese"], f["tese"]});
+    properties.push_back({{"id", "p" + std::to_string(i)}, {"scenario", {{"detalhamento", det}}}});
+  }
+  const auto text = json{{"properties", properties}, {"macro", f["macro"]}}.dump();
+  for (auto _ : state) benchmark::DoNotOptimize(call("ranking", text).json.size());
+}
+BENCHMARK(BM_Ranking50)->Unit(benchmark::kMillisecond);
 
 void BM_Irr360(benchmark::State& state) {
   std::vector<double> flows{-1000000.0};

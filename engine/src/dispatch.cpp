@@ -7,10 +7,14 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "orv/engine/analysis/feasibility.h"
+#include "orv/engine/analysis/ranking.h"
+#include "orv/engine/analysis/sensitivity.h"
 #include "orv/engine/cashflows/cost_schedule.h"
 #include "orv/engine/indexation.h"
 #include "orv/engine/indexation_text.h"
 #include "orv/engine/model/normalize.h"
+#include "orv/engine/model/stored_form.h"
 #include "orv/engine/returns/irr.h"
 #include "orv/engine/returns/scenario_result.h"
 #include "orv/engine/scenario_answer.h"
@@ -90,8 +94,8 @@ StatementViews statementViewsOf(const json& request) {
 void runOne(JsonWriter& w, const json& data, const PropertyInfo& property,
             const std::optional<MacroSnapshot>& macro, const json& cn, StatementViews views) {
   const TeseData normalized = normalizeScenario(data, property);
-  const ScenarioResult result = runScenario(normalized, macro ? &*macro : nullptr);
-  writeScenarioAnswer(w, result, asciiJson(cn), views);
+  const ScenarioAnswer answer = answerScenario(normalized, macro ? &*macro : nullptr, views);
+  writeScenarioAnswer(w, answer, asciiJson(cn));
 }
 
 std::string scenarioCall(const json& request) {
@@ -159,6 +163,61 @@ std::string thesisCall(const json& request) {
   return std::move(w).take();
 }
 
+// The assumption set as every figure reads it, and what each soft cost comes to.
+json normalizeCall(const json& request) {
+  const json& data = requiredObject(request, "data");
+  const PropertyInfo property = readProperty(optionalObject(request, "property"));
+  const TeseData normalized = normalizeScenario(data, property);
+  const CostSchedule cc = costSchedule(normalized);
+  json softCosts = json::array();
+  const auto& softs = normalized.obras.softCosts;
+  for (size_t i = 0; i < softs.size(); ++i) {
+    softCosts.push_back({{"id", softs[i].id},
+                         {"nome", softs[i].nome},
+                         {"base", modeText(softs[i].base)},
+                         {"baseValor", softCostBaseAmount(cc, softs[i].base)},
+                         {"valor", cc.softValues[i]}});
+  }
+  return {{"data", storedForm(normalized)},
+          {"softCosts", std::move(softCosts)},
+          {"softTotal", cc.softTotal}};
+}
+
+json sensitivityCall(const json& request) {
+  const json& data = requiredObject(request, "data");
+  const PropertyInfo property = readProperty(optionalObject(request, "property"));
+  const auto macro = macroOf(request);
+  return sensitivity(normalizeScenario(data, property), macro ? &*macro : nullptr);
+}
+
+bool optionalFlag(const json& options, const char* key, bool fallback) {
+  const auto it = options.find(key);  // end() on null
+  if (it == options.end() || it->is_null()) return fallback;
+  if (!it->is_boolean())
+    throw BadRequest(std::string("O campo \"options.") + key + "\" deve ser verdadeiro ou falso.");
+  return it->get<bool>();
+}
+
+json feasibilityCall(const json& request) {
+  const json& viabilidade = optionalObject(request, "viabilidade");
+  const PropertyInfo property = readProperty(optionalObject(request, "property"));
+  const json& options = optionalObject(request, "options");
+  return feasibility(viabilidade, property,
+                     {optionalFlag(options, "considerarPermuta", true),
+                      optionalFlag(options, "permutaNaVenda", false)});
+}
+
+json rankingCall(const json& request) {
+  const auto it = request.find("properties");
+  const char* const message = "O campo \"properties\" deve ser uma lista de imóveis.";
+  if (it == request.end() || !it->is_array()) throw BadRequest(message);
+  for (const auto& p : *it) {
+    if (!p.is_object()) throw BadRequest(message);
+  }
+  const auto macro = macroOf(request);
+  return {{"rows", ranking(*it, macro ? &*macro : nullptr)}};
+}
+
 json irrCall(const json& request) {
   const auto it = request.find("flows");
   if (it == request.end() || !it->is_array())
@@ -176,16 +235,17 @@ json irrCall(const json& request) {
 }
 
 json indexRateCall(const json& request) {
-  const auto spec = readIndexacao(optionalObject(request, "spec"));
+  // "spec" is the request's historical name for the Indexacao.
+  const auto indexacao = readIndexacao(optionalObject(request, "spec"));
   const auto macro = macroOf(request);
-  return {{"annual", nullable(resolveIndexRate(spec, macro ? &*macro : nullptr))}};
+  return {{"annual", nullable(resolveIndexRate(indexacao, macro ? &*macro : nullptr))}};
 }
 
 json indexTextCall(const json& request) {
-  const auto spec = readIndexacao(optionalObject(request, "spec"));
-  return {{"full", indexacaoText(spec, IndexTextForm::Full)},
-          {"differences", indexacaoText(spec, IndexTextForm::Differences)},
-          {"short", indexacaoText(spec, IndexTextForm::Short)}};
+  const auto indexacao = readIndexacao(optionalObject(request, "spec"));
+  return {{"full", indexacaoText(indexacao, IndexTextForm::Full)},
+          {"differences", indexacaoText(indexacao, IndexTextForm::Differences)},
+          {"short", indexacaoText(indexacao, IndexTextForm::Short)}};
 }
 
 json monthlyPctCall(const json& request) {
@@ -212,12 +272,16 @@ Handler small(json (*compute)(const json&)) {
 
 const std::map<std::string, Handler, std::less<>>& handlers() {
   static const std::map<std::string, Handler, std::less<>> table{
+      {"feasibility", small(feasibilityCall)},
       {"index-rate", small(indexRateCall)},
       {"index-text", small(indexTextCall)},
       {"irr", small(irrCall)},
       {"monthly-pct", small(monthlyPctCall)},
+      {"normalize", small(normalizeCall)},
+      {"ranking", small(rankingCall)},
       {"s-curve", small(sCurveCall)},
       {"scenario", scenarioCall},
+      {"sensitivity", small(sensitivityCall)},
       {"thesis", thesisCall},
   };
   return table;

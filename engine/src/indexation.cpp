@@ -13,28 +13,33 @@ const std::vector<std::string>& indexerKeys() {
   return keys;
 }
 
-std::optional<double> resolveIndexRate(const std::optional<Indexacao>& spec,
+std::optional<double> resolveIndexRate(const std::optional<Indexacao>& indexacao,
                                        const MacroSnapshot* macro) {
-  if (!spec) return std::nullopt;
+  if (!indexacao) return std::nullopt;
   const auto& keys = indexerKeys();
   // An unknown indexer reads as the first row of the picker.
-  const std::string& key =
-      std::find(keys.begin(), keys.end(), spec->indexer) != keys.end() ? spec->indexer : keys[0];
+  const std::string& key = std::find(keys.begin(), keys.end(), indexacao->indexer) != keys.end()
+                               ? indexacao->indexer
+                               : keys[0];
   std::optional<double> current;
   if (macro) {
     const auto it = macro->rates.find(key);
     if (it != macro->rates.end() && std::isfinite(it->second)) current = round2(it->second * 100.0);
   }
   std::optional<double> base;
-  if (spec->mode == "manual") {
-    base = spec->manualRate;
-  } else if (spec->mode == "travado") {
-    base = spec->lockedRate;
-  } else {
-    base = current;
+  switch (indexacao->mode) {
+    case IndexMode::Manual:
+      base = indexacao->manualRate;
+      break;
+    case IndexMode::Travado:
+      base = indexacao->lockedRate;
+      break;
+    case IndexMode::Atualizando:
+      base = current;
+      break;
   }
   if (!base || !std::isfinite(*base)) return std::nullopt;
-  return round2(*base + spec->spread.value_or(0.0));
+  return round2(*base + indexacao->spread.value_or(0.0));
 }
 
 double monthlyFrac(double annualPct) {
@@ -54,10 +59,10 @@ double readjustFactor(double annualFraction, int month, int anchor) {
   return std::pow(1.0 + annualFraction, years);
 }
 
-std::string permutaRemunMode(const std::optional<std::string>& mode,
-                             const std::optional<Indexacao>& indexacao) {
-  if (mode && !mode->empty()) return *mode;
-  return indexacao ? "travada" : "direta";
+SwapRemuneration permutaRemunMode(std::optional<SwapRemuneration> mode,
+                                  const std::optional<Indexacao>& indexacao) {
+  if (mode) return *mode;
+  return indexacao ? SwapRemuneration::Travada : SwapRemuneration::Direta;
 }
 
 double permutaValueAtTakeOut(double base, const std::optional<Indexacao>& indexacao,

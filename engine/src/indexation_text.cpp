@@ -88,15 +88,20 @@ std::string formatBr2(double value) {
   return (std::signbit(value) ? "-" : "") + grouped + "," + all.substr(all.size() - 2);
 }
 
-std::string indexacaoText(const std::optional<Indexacao>& spec, IndexTextForm form) {
-  if (!spec) return kDash;
-  const std::string label = indexerLabel(spec->indexer);
-  const std::string spread = spreadPart(spec->spread);
+std::string indexacaoText(const std::optional<Indexacao>& indexacao, IndexTextForm form) {
+  if (!indexacao) return kDash;
+  const std::string label = indexerLabel(indexacao->indexer);
+  const std::string spread = spreadPart(indexacao->spread);
   if (form == IndexTextForm::Short) return label + spread;
-  if (spec->mode == "manual") return "Fixo " + rateText(spec->manualRate) + "%" + spread;
-  if (spec->mode == "travado") {
-    const std::string locked = rateText(spec->lockedRate) + "%" + spread;
-    return form == IndexTextForm::Full ? label + " " + locked : label + " travado " + locked;
+  switch (indexacao->mode) {
+    case IndexMode::Manual:
+      return "Fixo " + rateText(indexacao->manualRate) + "%" + spread;
+    case IndexMode::Travado: {
+      const std::string locked = rateText(indexacao->lockedRate) + "%" + spread;
+      return form == IndexTextForm::Full ? label + " " + locked : label + " travado " + locked;
+    }
+    case IndexMode::Atualizando:
+      break;
   }
   if (form == IndexTextForm::Full && spread.empty()) return label + " + 0%";
   return label + spread;

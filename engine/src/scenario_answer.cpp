@@ -1,50 +1,57 @@
 #include "orv/engine/scenario_answer.h"
 
 #include <cmath>
-#include <optional>
 
-#include "orv/engine/cashflows/permuta_take_out.h"
-#include "orv/engine/returns/credit_metrics.h"
 #include "orv/engine/round.h"
-#include "orv/engine/statement/cash_flow_statement.h"
-#include "orv/engine/statement/equity_returns.h"
 
 namespace orv::engine {
 
-void writeScenarioAnswer(JsonWriter& w, const ScenarioResult& result, std::string_view cnJson,
-                         StatementViews views) {
+ScenarioAnswer answerScenario(const TeseData& data, const MacroSnapshot* macro,
+                              StatementViews views) {
+  ScenarioAnswer a;
+  a.result = runScenario(data, macro);
+  const ScenarioResult& r = a.result;
+  const auto takeOut = r.data.equity.takeOutMes
+                           ? std::optional<int>(toMonth(*r.data.equity.takeOutMes))
+                           : std::nullopt;
+  a.permutaTakeOut = permutaTakeOutValues(r.cc.permutas, r.hasMacro ? &r.macro : nullptr, takeOut);
+  a.credit = creditMetrics(r);
   // The returns come from the equity view, so it is always built.
-  const Statement equity = cashFlowStatement(result, "equity");
+  Statement equity = cashFlowStatement(r, StatementView::Equity);
+  a.equityReturns = equityReturns(r, equity);
+  a.sourceDisbursement = sourceDisbursement(equity);
+  if (views.equity) a.equityStatement = std::move(equity);
+  if (views.cri) a.criStatement = cashFlowStatement(r, StatementView::Cri);
+  return a;
+}
+
+void writeScenarioAnswer(JsonWriter& w, const ScenarioAnswer& a, std::string_view cnJson) {
   w.beginObject();
   w.key("cn");
   w.raw(cnJson);
-  visitFields(result, [&w](const char* key, const auto& x) {
+  visitFields(a.result, [&w](const char* key, const auto& x) {
     w.key(key);
     write(w, x);
   });
   w.key("criTab");
-  write(w, result.criTab);
+  write(w, a.result.criTab);
   w.key("permutaTakeOut");
-  const auto takeOut = result.data.equity.takeOutMes
-                           ? std::optional<int>(toMonth(*result.data.equity.takeOutMes))
-                           : std::nullopt;
-  write(w, permutaTakeOutValues(result.cc.permutas, result.hasMacro ? &result.macro : nullptr,
-                                takeOut));
+  write(w, a.permutaTakeOut);
   w.key("credit");
-  write(w, creditMetrics(result));
+  write(w, a.credit);
   w.key("equityReturns");
-  write(w, equityReturns(result, equity));
+  write(w, a.equityReturns);
   w.key("sourceDisbursement");
-  write(w, sourceDisbursement(equity));
+  write(w, a.sourceDisbursement);
   w.key("statement");
   w.beginObject();
-  if (views.equity) {
+  if (a.equityStatement) {
     w.key("equity");
-    write(w, equity);
+    write(w, *a.equityStatement);
   }
-  if (views.cri) {
+  if (a.criStatement) {
     w.key("cri");
-    write(w, cashFlowStatement(result, "cri"));
+    write(w, *a.criStatement);
   }
   w.endObject();
   w.endObject();

@@ -18,10 +18,10 @@ TEST(Normalize, DefaultsAndMigrationsOnRead) {
   EXPECT_TRUE(empty.obras.patios.empty());
   ASSERT_EQ(empty.obras.softCosts.size(), 4u);
   EXPECT_EQ(empty.obras.softCosts[3].id, "sc-dev");
-  EXPECT_EQ(empty.obras.softCosts[3].base, "terreno_obra");
+  EXPECT_EQ(empty.obras.softCosts[3].base, SoftCostBase::TerrenoObra);
   EXPECT_EQ(empty.obras.softCosts[3].pct, 3.5);
-  EXPECT_EQ(empty.obras.fonte, "proporcional");
-  EXPECT_EQ(empty.terreno.fonte, "equity");
+  EXPECT_EQ(empty.obras.fonte, FundingSource::Proporcional);
+  EXPECT_EQ(empty.terreno.fonte, FundingSource::Equity);
   EXPECT_EQ(empty.tipo, "desenvolvimento");
 
   const auto legacy = scenarioData(json::parse(R"({
@@ -42,14 +42,61 @@ TEST(Normalize, DefaultsAndMigrationsOnRead) {
   EXPECT_EQ(legacy.obras.galpoes[0].aluguelM2Mes, 20.0);
   EXPECT_EQ(legacy.obras.galpoes[0].pagamentoInicioMes, 6.0);
   EXPECT_EQ(legacy.obras.galpoes[0].prazoContratoMeses, 60.0);
-  EXPECT_EQ(legacy.obras.galpoes[0].curva->modo, "pct");
-  EXPECT_EQ(legacy.obras.softCosts[0].base, "obra");
-  EXPECT_EQ(legacy.obras.softCosts[0].fonte, "equity");
-  EXPECT_EQ(legacy.terreno.fonte, "proporcional");  // legacy usado_terreno
-  EXPECT_EQ(legacy.terreno.itbiFonte, "equity");
-  EXPECT_EQ(legacy.terreno.swap.remunModo, "travada");  // has an index
-  EXPECT_EQ(legacy.terreno.valor, 1e6);                 // asking price
+  EXPECT_EQ(legacy.obras.galpoes[0].curva->modo, CurveUnit::Pct);
+  EXPECT_EQ(legacy.obras.softCosts[0].base, SoftCostBase::Obra);
+  EXPECT_EQ(legacy.obras.softCosts[0].fonte, FundingSource::Equity);
+  EXPECT_EQ(legacy.terreno.fonte, FundingSource::Proporcional);  // legacy usado_terreno
+  EXPECT_EQ(legacy.terreno.itbiFonte, FundingSource::Equity);
+  EXPECT_EQ(legacy.terreno.swap.remunModo, SwapRemuneration::Travada);  // has an index
+  EXPECT_EQ(legacy.terreno.valor, 1e6);                                 // asking price
   EXPECT_EQ(legacy.terreno.areaTotalM2, 3000.0);
+}
+
+// The property arrives as its record, as a saved entry of the base (record under "scenario")
+// or in its slim form; all three read alike.
+TEST(Normalize, PropertyInEachForm) {
+  const json record = json::parse(R"({"terrain_name": "Sítio", "detalhamento": {"area_m2": 5000,
+      "comercial": {"asking_sale_price": 2e6, "owner_name": "Dono"}}})");
+  const json forms[] = {record, json{{"id", "a1"}, {"name", "Sítio"}, {"scenario", record}},
+                        json{{"askingSalePrice", 2e6},
+                             {"landArea", 5000},
+                             {"ownerName", "Dono"},
+                             {"displayName", "Sítio"}}};
+  for (const auto& form : forms) {
+    const auto p = readProperty(form);
+    EXPECT_EQ(p.askingSalePrice, 2e6) << form;
+    EXPECT_EQ(p.landArea, 5000.0) << form;
+    EXPECT_EQ(p.ownerName, "Dono") << form;
+    EXPECT_EQ(p.displayName, "Sítio") << form;
+  }
+}
+
+// Mode texts become enums on read; a text that names no mode reads as the figures have always
+// read it: a funding source as the proportional split, a reserve origin as equity, a curve
+// unit as R$, a swap remuneration as an absent one, a partner payout as not in cash.
+TEST(Normalize, UnknownModeTexts) {
+  const auto d = scenarioData(json::parse(R"({
+    "terreno": {"fonte_financiamento": "x", "permuta_remun_modo": "x",
+                "permuta_indexacao": {"indexer": "ipca", "mode": "x"}},
+    "obras": {"soft_costs": [{"id": "s", "base": "x", "fonte_financiamento": "x",
+                              "curva": {"modo": "x", "meses": [1]}}]},
+    "cri": {"dsra_juros_origem": "x", "dsra_juros_dist": "x", "liberacao_modo": "x",
+            "periodicidade_chamada": "x"},
+    "equity": {"aporte_modo": "x", "permutante_saida": [{"key": "k", "forma": "x"}]}
+  })"));
+  EXPECT_EQ(d.terreno.fonte, FundingSource::Proporcional);
+  EXPECT_EQ(d.terreno.swap.remunModo, SwapRemuneration::Travada);  // it has an index
+  EXPECT_EQ(d.terreno.swap.indexacao->mode, IndexMode::Atualizando);
+  EXPECT_EQ(d.obras.softCosts[0].base, SoftCostBase::Obra);
+  EXPECT_EQ(d.obras.softCosts[0].fonte, FundingSource::Proporcional);
+  EXPECT_EQ(d.obras.softCosts[0].curva->modo, CurveUnit::Reais);
+  EXPECT_EQ(d.cri.dsra.origem, ReserveOrigin::Equity);
+  EXPECT_EQ(d.cri.dsra.dist, ReserveCall::Diluida);
+  EXPECT_EQ(d.cri.liberacaoModo, CriRelease::TotalInicio);
+  EXPECT_EQ(d.cri.periodicidade, CallPeriod::Mensal);
+  EXPECT_EQ(d.equity.aporteModo, EquityCalls::TotalInicio);
+  EXPECT_EQ(d.equity.permutanteSaida[0].forma, PartnerPayment::Cotas);
+  EXPECT_EQ(modeText(d.obras.softCosts[0].fonte), "proporcional");
 }
 
 TEST(CostSchedule, NoBuildingsPaysOnlyTheLand) {

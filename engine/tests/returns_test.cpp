@@ -56,7 +56,7 @@ TEST(EquityReturns, SaleCashAndSponsorReturnOfTheSimpleDeal) {
   ASSERT_TRUE(r.flux.ok);
   EXPECT_EQ(r.flux.valorSaida, 9000000.0);
   EXPECT_EQ(r.flux.saldoSaida, 2400000.0);
-  const auto st = cashFlowStatement(r, "equity");
+  const auto st = cashFlowStatement(r, StatementView::Equity);
   EXPECT_EQ(st.horizon, 24);
   EXPECT_EQ(st.at("aporte", 0), 2447150.0);  // calls and the whole carry up front
   const auto er = equityReturns(r, st);
@@ -80,7 +80,7 @@ TEST(EquityNeeds, DeferredGraceInterestIsPaidAtTheSale) {
   ASSERT_TRUE(r.flux.ok);
   for (int t = 1; t <= 8; ++t) EXPECT_EQ(r.flux.fluxo[t].opCF, 0.0) << t;
   EXPECT_EQ(r.flux.fluxo[8].exit, 9000000.0 - 3000000.0 - 228000.0);
-  const auto st = cashFlowStatement(r, "equity");
+  const auto st = cashFlowStatement(r, StatementView::Equity);
   for (int t = 1; t <= 8; ++t) EXPECT_EQ(st.at("juros", t), 0.0) << t;
   EXPECT_EQ(st.at("jurosDiferido", 8), -228000.0);
 }
@@ -112,7 +112,7 @@ TEST(EquityNeeds, CoverageOfTheCostsByTheCri) {
   EXPECT_FALSE(r.flux.ok);
   EXPECT_FALSE(r.wf.ok);
   // Without a valid flow the equity view still lists costs, draws and rent, with no sale.
-  const auto st = cashFlowStatement(r, "equity");
+  const auto st = cashFlowStatement(r, StatementView::Equity);
   EXPECT_EQ(st.horizon, r.cc.horizon);
   EXPECT_EQ(st.totals.at("obra"), -4000000.0);
   EXPECT_EQ(st.totals.at("venda"), 0.0);

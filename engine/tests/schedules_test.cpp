@@ -109,17 +109,19 @@ TEST(DebtSchedule, CostFollowingDrawsLandOnTheCallMonth) {
   terms.rateAt = [](int) { return 0.0; };
   terms.durationTotal = 12;
   terms.horizon = 12;
-  terms.liberacao = "conforme_custo";
-  terms.periodicidade = "trimestral";
+  terms.liberacao = CriRelease::ConformeCusto;
+  terms.periodicidade = CallPeriod::Trimestral;
   terms.costBy = &costBy;
   const auto d = debtSchedule(terms);
   EXPECT_EQ(d.chartData[0].draw, 120.0);  // month 2 → 0, plus the fee
   EXPECT_EQ(d.chartData[3].draw, 300.0);  // month 5 → 3
   EXPECT_EQ(d.chartData[6].draw, 600.0);  // month 7 → 6
 
-  const auto f =
-      reserveFunding(costBy, 1000, {{100, 1.0, "diluida"}, {50, 0.5, "fim"}, {10, 0.0, "inicio"}},
-                     "trimestral", 12);
+  const auto f = reserveFunding(costBy, 1000,
+                                {{100, 1.0, ReserveCall::Diluida},
+                                 {50, 0.5, ReserveCall::Fim},
+                                 {10, 0.0, ReserveCall::Inicio}},
+                                CallPeriod::Trimestral, 12);
   EXPECT_EQ(f.fundCriB[0][0], 10.0);
   EXPECT_EQ(f.fundCriB[0][3], 30.0);
   EXPECT_EQ(f.fundCriB[0][6], 60.0);
@@ -142,7 +144,8 @@ TEST(RetrofitSchedule, AnnualInstalmentsThenPayoffAtTakeOut) {
 }
 
 TEST(PermutaCorrection, CreditorsAccrueTheirIndexPartnersFollowingTheDealDoNot) {
-  auto swap = [](double base, bool equity, const char* modo, std::optional<std::vector<double>> d) {
+  auto swap = [](double base, bool equity, SwapRemuneration modo,
+                 std::optional<std::vector<double>> d) {
     Permuta p;
     p.nome = "Terreno";
     p.base = base;
@@ -153,13 +156,14 @@ TEST(PermutaCorrection, CreditorsAccrueTheirIndexPartnersFollowingTheDealDoNot) 
     return p;
   };
   const auto creditor =
-      permutaCorrection({swap(1000, false, "travada", std::nullopt)}, nullptr, 12);
+      permutaCorrection({swap(1000, false, SwapRemuneration::Travada, std::nullopt)}, nullptr, 12);
   EXPECT_TRUE(creditor.hasIndexacao);
   EXPECT_EQ(creditor.totalBase, 1000.0);
   EXPECT_EQ(creditor.totalCorrecao, 120.0);
   EXPECT_EQ(creditor.chartData[0].mensal, 0.0);
 
-  const auto partner = permutaCorrection({swap(1000, true, "direta", std::nullopt)}, nullptr, 12);
+  const auto partner =
+      permutaCorrection({swap(1000, true, SwapRemuneration::Direta, std::nullopt)}, nullptr, 12);
   EXPECT_FALSE(partner.hasIndexacao);
   EXPECT_EQ(partner.totalCorrecao, 0.0);
 
@@ -167,6 +171,7 @@ TEST(PermutaCorrection, CreditorsAccrueTheirIndexPartnersFollowingTheDealDoNot) 
   std::vector<double> d(13, 0.0);
   d[0] = 500;
   d[6] = 500;
-  const auto staged = permutaCorrection({swap(1000, false, "travada", d)}, nullptr, 12);
+  const auto staged =
+      permutaCorrection({swap(1000, false, SwapRemuneration::Travada, d)}, nullptr, 12);
   EXPECT_NEAR(staged.totalCorrecao, 60.0 + 500 * (std::sqrt(1.12) - 1), 0.011);
 }

@@ -75,10 +75,10 @@ namespace {
 // stray NaN into null.
 json everyFigure(const json& data, const PropertyInfo& property, const MacroSnapshot* macro) {
   const auto r = runScenario(normalizeScenario(data, property), macro);
-  const auto eq = cashFlowStatement(r, "equity");
+  const auto eq = cashFlowStatement(r, StatementView::Equity);
   json j = r;
   j["equity"] = eq;
-  j["cri"] = cashFlowStatement(r, "cri");
+  j["cri"] = cashFlowStatement(r, StatementView::Cri);
   j["returns"] = equityReturns(r, eq);
   j["credit"] = creditMetrics(r);
   return j;
@@ -140,10 +140,10 @@ TEST(Statement, NoNonFiniteNumberInAnyResult) {
     for (const auto& data : datas) {
       for (const MacroSnapshot* m : {&macro, static_cast<const MacroSnapshot*>(nullptr)}) {
         const auto r = runScenario(normalizeScenario(data, property), m);
-        const auto eq = cashFlowStatement(r, "equity");
+        const auto eq = cashFlowStatement(r, StatementView::Equity);
         json j = r;
         j["equity"] = eq;
-        j["cri"] = cashFlowStatement(r, "cri");
+        j["cri"] = cashFlowStatement(r, StatementView::Cri);
         j["returns"] = equityReturns(r, eq);
         j["credit"] = creditMetrics(r);
         SCOPED_TRACE(fixture);
@@ -231,4 +231,37 @@ TEST(Statement, LaterPartnerPaymentDoesNotCallPostSaleCarry) {
             plain["statement"]["equity"]["rows"][0]["v"]["aporte"]);
   EXPECT_EQ(later["statement"]["equity"]["totals"]["aporte"],
             plain["statement"]["equity"]["totals"]["aporte"]);
+}
+
+// An equity-funded reserve called with the disbursement is rounded as a whole, not month by
+// month: what is released at the take-out is exactly its value there, for any reserve size.
+TEST(Statement, EquityFundedReserveReleasesExactlyItsValue) {
+  auto fixture = loadFixture("bts_cri.json");
+  auto& data = fixture["tese"]["data"];
+  data["equity"]["aporte_modo"] = "conforme_obra";
+  data["cri"]["dsra_juros_origem"] = "equity";
+  int leaks = 0;
+  for (int n = 1; n <= 9; ++n) {
+    data["cri"]["dsra_juros_meses"] = n;
+    const auto a =
+        call("scenario",
+             json{{"data", data}, {"property", fixture["property"]}, {"macro", fixture["macro"]}}
+                 .dump());
+    ASSERT_TRUE(a.ok);
+    const auto r = json::parse(a.json);
+    const auto& st = r["statement"]["equity"];
+    const int to = r["equityReturns"]["to"];
+    const double released = st["rows"][to]["v"]["reservaB:0"];
+    if (released != r["eqc"]["reservaDsraSaida"].get<double>()) ++leaks;
+  }
+  EXPECT_EQ(leaks, 0);
+}
+
+// The memo's compact amounts round like the interface: ties up on the decimal the double holds.
+TEST(Statement, CompactAmountsRoundLikeTheInterface) {
+  const std::pair<double, const char*> cases[] = {
+      {1125000, "1.13M"}, {1005000, "1.00M"}, {-2500000000, "(2.50B)"}, {12350, "12.3k"},
+      {12250, "12.3k"},   {1999999, "2.00M"}, {9999999999, "10.00B"},   {999.5, "1000"},
+      {0.4, "0"},         {125, "125"},       {-1500, "(1.5k)"},        {999999, "1000.0k"}};
+  for (const auto& [value, text] : cases) EXPECT_EQ(formatCompact(value), text) << value;
 }

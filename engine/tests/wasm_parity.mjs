@@ -25,7 +25,40 @@ for (const file of readdirSync(fixtures).filter((f) => f.endsWith('.json')).sort
     'scenario',
     { data: fixture.tese.data, property: fixture.property, macro: null },
   ]);
+  requests.push([`${file} normalize`, 'normalize', { data: fixture.tese.data, property: fixture.property }]);
+  requests.push([
+    `${file} sensitivity`,
+    'sensitivity',
+    { data: fixture.tese.data, property: fixture.property, macro: fixture.macro },
+  ]);
 }
+const ranked = readdirSync(fixtures)
+  .filter((f) => f.endsWith('.json'))
+  .map((file) => {
+    const { property, tese } = JSON.parse(readFileSync(join(fixtures, file), 'utf8'));
+    return { id: file, name: file, scenario: { detalhamento: { ...property.detalhamento, teses: [tese] } } };
+  });
+requests.push(['ranking', 'ranking', { properties: ranked, macro: JSON.parse(readFileSync(join(fixtures, 'bts_cri.json'), 'utf8')).macro }]);
+requests.push([
+  'feasibility',
+  'feasibility',
+  {
+    viabilidade: {
+      valor_total_terreno: 10000000,
+      permuta_pct: 30,
+      area_terreno_m2: 50000,
+      receita_galpoes: [{ abl_m2: 10000, custo_obra_m2: 2000, prazo_obra_meses: 12, aluguel_m2: 25, inicio_pagamento_mes: 13 }],
+      abl_patio_m2: 3000,
+      patio_custo_obra_m2: 400,
+      aluguel_patio_m2: 6,
+      cap_rate_min: 7,
+      cap_rate_max: 11,
+      tempo_saida_meses: 120,
+    },
+    property: null,
+    options: { permutaNaVenda: true },
+  },
+]);
 const condominio = JSON.parse(readFileSync(join(fixtures, 'condominio_permuta.json'), 'utf8'));
 requests.push(['thesis só o demonstrativo cri', 'thesis', { ...condominio, include: { statements: ['cri'] } }]);
 const annuity = (n, rate) => [-1000, ...Array.from({ length: n }, () => (1000 * rate) / (1 - (1 + rate) ** -n))];

@@ -134,7 +134,7 @@ TEST(Waterfall, SwapPartnerPaidLaterIsParkedAtPresentValue) {
   partner.nome = "Permutante X";
   partner.papel = "permutante";
   partner.capital = 1000;
-  partner.modo = "direta";
+  partner.modo = SwapRemuneration::Direta;
   partner.prefIndexacao = readIndexacao(json::parse(R"({"mode": "manual", "manual_rate": 10})"));
   const auto wf = equityWaterfall(data, nullptr, flowOf(yearFlow(1000, 4000)),
                                   tableOf({cash("C", 1, 1000), partner}));

@@ -37,10 +37,17 @@ double clamp01(double x) {
 
 }  // namespace
 
-std::optional<double> criFraction(const std::string& fonte, std::optional<double> criPct) {
-  if (fonte == "hibrido") return clamp01(criPct.value_or(50.0) / 100.0);
-  if (fonte == "cri") return 1.0;
-  if (fonte == "equity") return 0.0;
+std::optional<double> criFraction(FundingSource fonte, std::optional<double> criPct) {
+  switch (fonte) {
+    case FundingSource::Hibrido:
+      return clamp01(criPct.value_or(50.0) / 100.0);
+    case FundingSource::Cri:
+      return 1.0;
+    case FundingSource::Equity:
+      return 0.0;
+    case FundingSource::Proporcional:
+      break;
+  }
   return std::nullopt;
 }
 
@@ -92,16 +99,20 @@ double buildingWithItems(const Building& b, int t, double thesisTerm) {
   return round2((following + remainder) * f + own);
 }
 
-}  // namespace
+using Buildings = std::vector<const Building*>;
 
-CostSchedule costSchedule(const TeseData& data) {
-  CostSchedule cc;
-  const auto& obras = data.obras;
-  const auto& terreno = data.terreno;
-  std::vector<const Building*> buildings;
+// Warehouses first, then yards.
+Buildings buildingsOf(const Obras& obras) {
+  Buildings buildings;
   for (const auto& g : obras.galpoes) buildings.push_back(&g);
   for (const auto& p : obras.patios) buildings.push_back(&p);
+  return buildings;
+}
 
+// Costs and their values: construction, land, ITBI, each soft cost on its base, the capex
+// totals and the swapped totals.
+void valueCosts(const TeseData& data, const Buildings& buildings, CostSchedule& cc) {
+  const auto& terreno = data.terreno;
   double sumObra = 0.0;
   for (const auto* b : buildings) sumObra += b->custoTotal.value_or(0.0);
   cc.custoObra = round2(sumObra);
@@ -111,7 +122,7 @@ CostSchedule costSchedule(const TeseData& data) {
   cc.criVolume = std::max(0.0, data.cri.volumeBruto.value_or(0.0));
 
   // Soft costs on "capex" are valued last, on a base that excludes every "capex" soft cost.
-  const auto& softs = obras.softCosts;
+  const auto& softs = data.obras.softCosts;
   cc.softValues.assign(softs.size(), 0.0);
   auto valueOn = [](const SoftCost& s, double base) {
     if (s.pct) return round2(*s.pct * base / 100.0);
@@ -120,18 +131,16 @@ CostSchedule costSchedule(const TeseData& data) {
   double nonCapex = 0.0;
   for (size_t i = 0; i < softs.size(); ++i) {
     const auto& s = softs[i];
-    if (s.base == "capex") continue;
-    double base = cc.custoObra;
-    if (s.base == "terreno_obra") base = round2(land + cc.custoObra);
-    if (s.base == "cri") base = cc.criVolume;
-    cc.softValues[i] = valueOn(s, base);
+    if (s.base == SoftCostBase::Capex) continue;
+    cc.softValues[i] = valueOn(s, softCostBaseAmount(cc, s.base));
     nonCapex += cc.softValues[i];
   }
   cc.capexSoftBase = round2(land + cc.itbi + cc.custoObra + nonCapex);
   double softSum = 0.0;
   double permSoft = 0.0;
   for (size_t i = 0; i < softs.size(); ++i) {
-    if (softs[i].base == "capex") cc.softValues[i] = valueOn(softs[i], cc.capexSoftBase);
+    if (softs[i].base == SoftCostBase::Capex)
+      cc.softValues[i] = valueOn(softs[i], cc.capexSoftBase);
     softSum += cc.softValues[i];
     if (softs[i].permuta) permSoft += cc.softValues[i] * swapShare(softs[i].swap);
   }
@@ -149,25 +158,29 @@ CostSchedule costSchedule(const TeseData& data) {
   }
   cc.permutaObra = round2(permObra);
   cc.capexCash = round2(cc.capexObras - cc.permutaTerreno - cc.permutaSoft - cc.permutaObra);
+}
 
-  // Construction term: the thesis term, every building's window and every own item curve.
-  const double q = obras.prazoMeses.value_or(0.0);
-  int prazo = std::max(0, toMonth(q));
+// Construction term: the thesis term, every building's window and every own item curve.
+int constructionTerm(const Buildings& buildings, double thesisTerm) {
+  int prazo = std::max(0, toMonth(thesisTerm));
   for (const auto* b : buildings) {
-    prazo = std::max(prazo, std::max(0, toMonth(b->inicioMes.value_or(0.0))) + buildingTerm(*b, q));
+    prazo = std::max(
+        prazo, std::max(0, toMonth(b->inicioMes.value_or(0.0))) + buildingTerm(*b, thesisTerm));
     for (const auto& item : b->custoItens) {
       if (!item.seguirObra && item.curva)
         prazo = std::max(prazo, static_cast<int>(item.curva->meses.size()));
     }
   }
-  cc.prazo = prazo;
+  return prazo;
+}
 
-  // Land cash by month.
-  const double cashPart = round2(land * (1.0 - terreno.permutaPct.value_or(0.0) / 100.0));
+// Land cash by month: the cash part at the closing, or by instalment.
+std::map<int, double> landCashByMonth(const Terreno& terreno) {
+  const double cashPart = round2(terreno.valor * (1.0 - terreno.permutaPct.value_or(0.0) / 100.0));
   std::map<int, double> landAt;
   // "Parcelado" with no instalment yet would count the land in the capex and the equity needed
   // while paying it in no month; it is paid at the closing until instalments are entered.
-  if (terreno.parcelamentoModo == "parcelado" && !terreno.parcelas.empty()) {
+  if (terreno.parcelamentoModo == LandPayment::Parcelado && !terreno.parcelas.empty()) {
     const auto n = terreno.parcelas.size();
     for (size_t i = 0; i < n; ++i) {
       const auto& p = terreno.parcelas[i];
@@ -186,36 +199,52 @@ CostSchedule costSchedule(const TeseData& data) {
   } else if (cashPart > 0.0) {
     landAt[0] = cashPart;
   }
-  cc.firstLandMonth = landAt.empty() ? 0 : landAt.begin()->first;
-  int horizon = std::max(0, prazo);
-  if (!landAt.empty()) horizon = std::max(horizon, landAt.rbegin()->first);
-  cc.horizon = horizon;
-  const auto months = static_cast<size_t>(horizon + 1);
+  return landAt;
+}
 
-  // Construction and soft costs by month.
-  std::vector<double> obraAt(months, 0.0);
+// Monthly construction cost of every warehouse and yard, with their cost items.
+std::vector<double> constructionByMonth(const Buildings& buildings, double thesisTerm,
+                                        int horizon) {
+  std::vector<double> obraAt(static_cast<size_t>(horizon) + 1, 0.0);
   for (int t = 0; t <= horizon; ++t) {
     double sum = 0.0;
-    for (const auto* b : buildings) sum += buildingWithItems(*b, t, q);
+    for (const auto* b : buildings) sum += buildingWithItems(*b, t, thesisTerm);
     obraAt[static_cast<size_t>(t)] = round2(sum);
   }
+  return obraAt;
+}
+
+// Soft costs by month: following the construction, or by their own curve.
+std::vector<std::vector<double>> softCostsByMonth(const std::vector<SoftCost>& softs,
+                                                  const CostSchedule& cc,
+                                                  const std::vector<double>& obraAt) {
+  const size_t months = obraAt.size();
   std::vector<std::vector<double>> softAt(softs.size(), std::vector<double>(months, 0.0));
   for (size_t i = 0; i < softs.size(); ++i) {
-    for (int t = 0; t <= horizon; ++t) {
+    for (size_t t = 0; t < months; ++t) {
       const auto& s = softs[i];
       double v = 0.0;
       if (s.seguirObra) {
-        const double frac =
-            cc.custoObra != 0.0 ? obraAt[static_cast<size_t>(t)] / cc.custoObra : 0.0;
+        const double frac = cc.custoObra != 0.0 ? obraAt[t] / cc.custoObra : 0.0;
         v = round2(cc.softValues[i] * frac);
       } else {
-        v = ownCurveAt(s.curva, cc.softValues[i], t);
+        v = ownCurveAt(s.curva, cc.softValues[i], static_cast<int>(t));
       }
-      softAt[i][static_cast<size_t>(t)] = v;
+      softAt[i][t] = v;
     }
   }
+  return softAt;
+}
 
-  // Swaps: land, soft costs, then cost items of warehouses and yards.
+// Swaps: land, soft costs, then cost items of warehouses and yards, each with its
+// disbursement when its index starts with it.
+std::vector<Permuta> swapList(const TeseData& data, const Buildings& buildings,
+                              const CostSchedule& cc,
+                              const std::vector<std::vector<double>>& softAt) {
+  const auto& softs = data.obras.softCosts;
+  const double q = data.obras.prazoMeses.value_or(0.0);
+  const int horizon = cc.horizon;
+  const auto months = static_cast<size_t>(horizon + 1);
   const int landMonth = std::min(std::max(0, cc.firstLandMonth), horizon);
   auto makeSwap = [&](const std::string& nome, double base, const SwapTerms& s,
                       const std::string& srcId) {
@@ -232,10 +261,11 @@ CostSchedule costSchedule(const TeseData& data) {
     if (s.inicioConforme) p.desembolso = std::vector<double>(months, 0.0);
     return p;
   };
+  std::vector<Permuta> permutas;
   if (cc.permutaTerreno > 0.0) {
-    auto p = makeSwap("Terreno", cc.permutaTerreno, terreno.swap, "terreno");
+    auto p = makeSwap("Terreno", cc.permutaTerreno, data.terreno.swap, "terreno");
     if (p.desembolso) (*p.desembolso)[static_cast<size_t>(landMonth)] = p.base;
-    cc.permutas.push_back(std::move(p));
+    permutas.push_back(std::move(p));
   }
   for (size_t i = 0; i < softs.size(); ++i) {
     const auto& s = softs[i];
@@ -247,7 +277,7 @@ CostSchedule costSchedule(const TeseData& data) {
       for (size_t t = 0; t < months; ++t)
         (*p.desembolso)[t] = round2(softAt[i][t] * swapShare(s.swap));
     }
-    cc.permutas.push_back(std::move(p));
+    permutas.push_back(std::move(p));
   }
   for (const auto* b : buildings) {
     for (const auto& item : b->custoItens) {
@@ -269,14 +299,21 @@ CostSchedule costSchedule(const TeseData& data) {
           (*p.desembolso)[static_cast<size_t>(t)] = v;
         }
       }
-      cc.permutas.push_back(std::move(p));
+      permutas.push_back(std::move(p));
     }
   }
+  return permutas;
+}
 
-  // Monthly rows.
-  cc.chartData.reserve(months);
+// One row per month: land cash, ITBI, construction and soft costs (gross of swaps).
+std::vector<CostRow> monthlyRows(const std::vector<SoftCost>& softs, const CostSchedule& cc,
+                                 const std::map<int, double>& landAt,
+                                 const std::vector<double>& obraAt,
+                                 const std::vector<std::vector<double>>& softAt) {
+  std::vector<CostRow> rows;
+  rows.reserve(obraAt.size());
   double acum = 0.0;
-  for (int t = 0; t <= horizon; ++t) {
+  for (int t = 0; t <= cc.horizon; ++t) {
     const auto ti = static_cast<size_t>(t);
     CostRow row;
     row.mes = t;
@@ -296,10 +333,19 @@ CostSchedule costSchedule(const TeseData& data) {
     acum += row.total;
     row.acum = round2(acum);
     row.permTerreno = t == cc.firstLandMonth ? cc.permutaTerreno : 0.0;
-    cc.chartData.push_back(std::move(row));
+    rows.push_back(std::move(row));
   }
+  return rows;
+}
 
-  // Funding split of each month's cash need.
+// Funding sources: each month's cash need split into CRI-only, proportional and equity-only,
+// and the cash of each cost line.
+void splitBySource(const TeseData& data, const std::vector<double>& obraAt,
+                   const std::vector<std::vector<double>>& softAt, CostSchedule& cc) {
+  const auto& terreno = data.terreno;
+  const auto& obras = data.obras;
+  const auto& softs = obras.softCosts;
+  const size_t months = obraAt.size();
   cc.fontes = {terreno.fonte, terreno.itbiFonte, obras.fonte, {}};
   cc.fontesCriPct = {terreno.fonteCriPct, terreno.itbiFonteCriPct, obras.fonteCriPct, {}};
   for (const auto& s : softs) {
@@ -353,7 +399,7 @@ CostSchedule costSchedule(const TeseData& data) {
   cc.criOnlyAt = std::move(cri);
   cc.propAt = std::move(prop);
   cc.eqOnlyAt = std::move(eq);
-  auto addItem = [&](const std::string& nome, const std::string& fonte, double cash,
+  auto addItem = [&](const std::string& nome, FundingSource fonte, double cash,
                      std::optional<double> criPct) {
     if (cash > 0.0) cc.fonteItens.push_back({nome, fonte, round2(cash), criPct});
   };
@@ -362,7 +408,41 @@ CostSchedule costSchedule(const TeseData& data) {
   addItem("Obra", obras.fonte, cashObra, obras.fonteCriPct);
   for (size_t i = 0; i < softs.size(); ++i)
     addItem(softs[i].nome, softs[i].fonte, cashSoft[i], softs[i].fonteCriPct);
+}
+
+}  // namespace
+
+CostSchedule costSchedule(const TeseData& data) {
+  const Buildings buildings = buildingsOf(data.obras);
+  const double thesisTerm = data.obras.prazoMeses.value_or(0.0);
+  CostSchedule cc;
+  valueCosts(data, buildings, cc);
+  cc.prazo = constructionTerm(buildings, thesisTerm);
+  const auto landAt = landCashByMonth(data.terreno);
+  cc.firstLandMonth = landAt.empty() ? 0 : landAt.begin()->first;
+  // The schedule runs to the end of the construction or the last land payment.
+  cc.horizon = std::max(0, cc.prazo);
+  if (!landAt.empty()) cc.horizon = std::max(cc.horizon, landAt.rbegin()->first);
+  const auto obraAt = constructionByMonth(buildings, thesisTerm, cc.horizon);
+  const auto softAt = softCostsByMonth(data.obras.softCosts, cc, obraAt);
+  cc.permutas = swapList(data, buildings, cc, softAt);
+  cc.chartData = monthlyRows(data.obras.softCosts, cc, landAt, obraAt, softAt);
+  splitBySource(data, obraAt, softAt, cc);
   return cc;
+}
+
+double softCostBaseAmount(const CostSchedule& cc, SoftCostBase base) {
+  switch (base) {
+    case SoftCostBase::Obra:
+      break;
+    case SoftCostBase::TerrenoObra:
+      return round2(cc.terrenoValor + cc.custoObra);
+    case SoftCostBase::Cri:
+      return cc.criVolume;
+    case SoftCostBase::Capex:
+      return cc.capexSoftBase;
+  }
+  return cc.custoObra;
 }
 
 std::vector<double> defaultSCurve(int n) {

@@ -15,8 +15,9 @@ PermutaCorrection permutaCorrection(const std::vector<Permuta>& permutas,
   for (size_t i = 0; i < permutas.size(); ++i) {
     const auto& p = permutas[i];
     // A partner following the deal's return carries no index.
-    const auto rate =
-        p.equity && p.modo == "direta" ? std::nullopt : resolveIndexRate(p.indexacao, macro);
+    const auto rate = p.equity && p.modo == SwapRemuneration::Direta
+                          ? std::nullopt
+                          : resolveIndexRate(p.indexacao, macro);
     m[i] = rate && *rate != 0.0 ? monthlyFrac(*rate) : 0.0;
     if (m[i] != 0.0) out.hasIndexacao = true;
     previous[i] = p.desembolso ? 0.0 : p.base;

@@ -25,7 +25,7 @@ CapTable capTable(const TeseData& data, const CostSchedule& cc, double equityNec
                                                         : "Permutante";
       c.papel = "permutante";
       c.empresaId = p.empresaId;
-      c.modo = p.modo.empty() ? "direta" : p.modo;
+      c.modo = p.modo;
       c.prefIndexacao = p.indexacao;
       partners.push_back(std::move(c));
       partnerSums.push_back(p.base);

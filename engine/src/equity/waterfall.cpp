@@ -57,7 +57,7 @@ Waterfall equityWaterfall(const TeseData& data, const MacroSnapshot* macro, cons
   double bonusSum = 0.0, paripassuSum = 0.0, capitalSum = 0.0;
   for (size_t k = 0; k < n; ++k) {
     const auto& h = holders[k];
-    const bool lockedPartner = h.papel == "permutante" && h.modo == "travada";
+    const bool lockedPartner = h.papel == "permutante" && h.modo == SwapRemuneration::Travada;
     if (lockedPartner) {
       const auto rate = resolveIndexRate(h.prefIndexacao, macro);
       r[k] = rate ? monthlyFrac(*rate) : 0.0;

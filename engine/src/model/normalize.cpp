@@ -1,5 +1,6 @@
 #include "orv/engine/model/normalize.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "orv/engine/json_io.h"
@@ -45,6 +46,25 @@ std::string textOr(const json& j, const char* key, const char* fallback) {
   return v && !v->empty() ? *v : std::string(fallback);
 }
 
+// A stored mode: absent or empty takes `absent`; a text no value names reads as `unknown`.
+template <StoredMode E>
+E modeOf(const json& j, const char* key, E absent, E unknown) {
+  const auto t = text(j, key);
+  if (!t || t->empty()) return absent;
+  return modeFromText<E>(*t).value_or(unknown);
+}
+
+template <StoredMode E>
+E modeOf(const json& j, const char* key, E fallback) {
+  return modeOf(j, key, fallback, fallback);
+}
+
+// Funding sources: a text that names none is the proportional split, as the cost split has
+// always read it.
+FundingSource sourceOf(const json& j, const char* key, FundingSource absent) {
+  return modeOf(j, key, absent, FundingSource::Proporcional);
+}
+
 template <typename T>
 std::optional<T> firstOf(std::optional<T> a, std::optional<T> b) {
   return a ? a : b;
@@ -53,7 +73,8 @@ std::optional<T> firstOf(std::optional<T> a, std::optional<T> b) {
 std::optional<Curva> readCurva(const json& j) {
   if (!j.is_object()) return std::nullopt;
   Curva c;
-  c.modo = textOr(j, "modo", "pct");
+  // Any unit other than "pct" is R$.
+  c.modo = modeOf(j, "modo", CurveUnit::Pct, CurveUnit::Reais);
   const json& meses = field(j, "meses");
   if (meses.is_array()) {
     for (const auto& v : meses) {
@@ -71,7 +92,10 @@ SwapTerms readSwap(const json& j) {
   s.pct = num(j, "permuta_pct");
   s.equity = flag(j, "permuta_equity", false);
   s.indexacao = readIndexacao(field(j, "permuta_indexacao"));
-  s.remunModo = permutaRemunMode(text(j, "permuta_remun_modo"), s.indexacao);
+  // An unknown remuneration reads as an absent one.
+  const auto remun = text(j, "permuta_remun_modo");
+  s.remunModo =
+      permutaRemunMode(remun ? modeFromText<SwapRemuneration>(*remun) : std::nullopt, s.indexacao);
   s.inicioConforme = flag(j, "permuta_inicio_conforme", false);
   s.inicioMes = num(j, "permuta_inicio_mes");
   s.empresaId = text(j, "permuta_empresa_id");
@@ -108,7 +132,7 @@ Building readBuilding(const json& j, const Locacao& loc, bool warehouse) {
   b.carenciaAluguelMeses = firstOf(num(j, "carencia_aluguel_meses"), loc.carenciaAluguelMeses);
   b.ownPrazoContrato = num(j, "prazo_contrato_meses");
   b.prazoContratoMeses = firstOf(b.ownPrazoContrato, loc.prazoContratoMeses);
-  b.aluguelModo = textOr(j, "aluguel_modo", "indexado");
+  b.aluguelModo = modeOf(j, "aluguel_modo", RentMode::Indexado);
   const json& degraus = field(j, "aluguel_degraus");
   if (degraus.is_array()) {
     for (const auto& d : degraus) {
@@ -127,9 +151,10 @@ ReserveSettings readReserve(const json& cri, const char* n, const char* origem, 
                             const char* dist, const char* indexacao) {
   ReserveSettings r;
   if (n) r.n = num(cri, n);
-  r.origem = textOr(cri, origem, "cri");
+  // An origin that names none funds nothing from the CRI.
+  r.origem = modeOf(cri, origem, ReserveOrigin::Cri, ReserveOrigin::Equity);
   r.criPct = num(cri, pct);
-  r.dist = textOr(cri, dist, "diluida");
+  r.dist = modeOf(cri, dist, ReserveCall::Diluida);
   if (indexacao) r.indexacao = readIndexacao(field(cri, indexacao));
   return r;
 }
@@ -145,7 +170,7 @@ bool Curva::filled() const {
 }
 
 std::vector<SoftCost> defaultSoftCosts() {
-  auto make = [](const char* id, const char* nome, double pct, const char* base) {
+  auto make = [](const char* id, const char* nome, double pct, SoftCostBase base) {
     SoftCost s;
     s.id = id;
     s.nome = nome;
@@ -153,21 +178,21 @@ std::vector<SoftCost> defaultSoftCosts() {
     s.base = base;
     return s;
   };
-  return {make("sc-arq", "Projeto / Arquitetura", 1, "obra"),
-          make("sc-ger", "Gerenciamento", 8, "obra"),
-          make("sc-tax", "Taxas e Emolumentos", 1, "obra"),
-          make("sc-dev", "Custo de Desenvolvimento", 3.5, "terreno_obra")};
+  return {make("sc-arq", "Projeto / Arquitetura", 1, SoftCostBase::Obra),
+          make("sc-ger", "Gerenciamento", 8, SoftCostBase::Obra),
+          make("sc-tax", "Taxas e Emolumentos", 1, SoftCostBase::Obra),
+          make("sc-dev", "Custo de Desenvolvimento", 3.5, SoftCostBase::TerrenoObra)};
 }
 
 std::optional<Indexacao> readIndexacao(const json& j) {
   if (!j.is_object()) return std::nullopt;
-  Indexacao spec;
-  spec.indexer = textOr(j, "indexer", "ipca");
-  spec.mode = textOr(j, "mode", "atualizando");
-  spec.spread = num(j, "spread");
-  spec.manualRate = num(j, "manual_rate");
-  spec.lockedRate = num(j, "locked_rate");
-  return spec;
+  Indexacao indexacao;
+  indexacao.indexer = textOr(j, "indexer", "ipca");
+  indexacao.mode = modeOf(j, "mode", IndexMode::Atualizando);
+  indexacao.spread = num(j, "spread");
+  indexacao.manualRate = num(j, "manual_rate");
+  indexacao.lockedRate = num(j, "locked_rate");
+  return indexacao;
 }
 
 MacroSnapshot readMacro(const json& macro) {
@@ -182,15 +207,16 @@ MacroSnapshot readMacro(const json& macro) {
 PropertyInfo readProperty(const json& property) {
   PropertyInfo p;
   if (!property.is_object()) return p;
-  const json* record = &property;
-  if (field(property, "scenario").is_object()) record = &field(property, "scenario");
-  const json& det = field(*record, "detalhamento");
+  // A saved entry of the base holds its property record under the historical key "scenario".
+  const json& savedRecord = field(property, "scenario");
+  const json& propertyRecord = savedRecord.is_object() ? savedRecord : property;
+  const json& det = field(propertyRecord, "detalhamento");
   if (det.is_object()) {
     const json& comercial = field(det, "comercial");
     p.askingSalePrice = num(comercial, "asking_sale_price");
     p.landArea = firstOf(num(det, "area_manual_m2"), num(det, "area_m2"));
     p.ownerName = text(comercial, "owner_name");
-    p.displayName = firstOf(text(det, "nome"), text(*record, "terrain_name"));
+    p.displayName = firstOf(text(det, "nome"), text(propertyRecord, "terrain_name"));
     return p;
   }
   p.askingSalePrice = num(property, "askingSalePrice");
@@ -223,13 +249,16 @@ TeseData normalizeScenario(const json& data, const PropertyInfo& property) {
   Cri& cri = d.cri;
   cri.volumeBruto = num(jc, "volume_bruto");
   cri.feeEstruturacaoPct = num(jc, "fee_estruturacao_pct");
-  if (auto spec = readIndexacao(field(jc, "indexacao"))) cri.indexacao = *spec;
+  if (auto indexacao = readIndexacao(field(jc, "indexacao"))) {
+    cri.indexacao = *indexacao;
+    cri.hasIndexacao = true;
+  }
   cri.indexacaoPos = readIndexacao(field(jc, "indexacao_pos"));
   cri.habiteSeMes = num(jc, "habite_se_mes");
   cri.carenciaMeses = num(jc, "carencia_meses");
   cri.durationMeses = num(jc, "duration_meses");
-  cri.liberacaoModo = textOr(jc, "liberacao_modo", "total_inicio");
-  cri.periodicidade = textOr(jc, "periodicidade_chamada", "mensal");
+  cri.liberacaoModo = modeOf(jc, "liberacao_modo", CriRelease::TotalInicio);
+  cri.periodicidade = modeOf(jc, "periodicidade_chamada", CallPeriod::Mensal);
   cri.dsra = readReserve(jc, "dsra_juros_meses", "dsra_juros_origem", "dsra_juros_cri_pct",
                          "dsra_juros_dist", "dsra_juros_indexacao");
   cri.pmts = readReserve(jc, "pmts_extras_n", "pmts_extras_origem", "pmts_extras_cri_pct",
@@ -255,12 +284,15 @@ TeseData normalizeScenario(const json& data, const PropertyInfo& property) {
   t.permutaPct = num(jt, "permuta_pct");
   t.itbiPct = num(jt, "itbi_pct");
   t.ownerName = firstOf(text(jt, "owner_name"), property.ownerName);
-  t.fonte = textOr(jt, "fonte_financiamento", cri.usadoTerreno ? "proporcional" : "equity");
+  // Older theses said only whether the CRI paid the land and the ITBI.
+  t.fonte = sourceOf(jt, "fonte_financiamento",
+                     cri.usadoTerreno ? FundingSource::Proporcional : FundingSource::Equity);
   t.fonteCriPct = num(jt, "fonte_cri_pct");
-  t.itbiFonte = textOr(jt, "itbi_fonte_financiamento", cri.usadoItbi ? "proporcional" : "equity");
+  t.itbiFonte = sourceOf(jt, "itbi_fonte_financiamento",
+                         cri.usadoItbi ? FundingSource::Proporcional : FundingSource::Equity);
   t.itbiFonteCriPct = num(jt, "itbi_fonte_cri_pct");
   t.swap = readSwap(jt);
-  t.parcelamentoModo = textOr(jt, "parcelamento_modo", "avista");
+  t.parcelamentoModo = modeOf(jt, "parcelamento_modo", LandPayment::AVista);
   const json& parcelas = field(jt, "parcelas");
   if (parcelas.is_array()) {
     for (const auto& p : parcelas) {
@@ -293,10 +325,12 @@ TeseData normalizeScenario(const json& data, const PropertyInfo& property) {
       sc.nome = text(s, "nome").value_or("");
       sc.pct = num(s, "pct");
       sc.valor = num(s, "valor");
-      sc.base = textOr(s, "base", sc.id == "sc-dev" ? "terreno_obra" : "obra");
+      sc.base =
+          modeOf(s, "base", sc.id == "sc-dev" ? SoftCostBase::TerrenoObra : SoftCostBase::Obra,
+                 SoftCostBase::Obra);
       sc.seguirObra = flag(s, "seguir_obra", true);
       sc.curva = readCurva(field(s, "curva"));
-      sc.fonte = textOr(s, "fonte_financiamento", "equity");
+      sc.fonte = sourceOf(s, "fonte_financiamento", FundingSource::Equity);
       sc.fonteCriPct = num(s, "fonte_cri_pct");
       sc.permuta = flag(s, "permuta", false);
       sc.swap = readSwap(s);
@@ -305,7 +339,7 @@ TeseData normalizeScenario(const json& data, const PropertyInfo& property) {
   } else {
     o.softCosts = defaultSoftCosts();
   }
-  o.fonte = textOr(jo, "fonte_financiamento", "proporcional");
+  o.fonte = sourceOf(jo, "fonte_financiamento", FundingSource::Proporcional);
   o.fonteCriPct = num(jo, "fonte_cri_pct");
 
   Equity& e = d.equity;
@@ -313,7 +347,7 @@ TeseData normalizeScenario(const json& data, const PropertyInfo& property) {
   e.takeOutMes = num(je, "take_out_mes");
   e.custoTransacaoPct = num(je, "custo_transacao_pct");
   e.takeOutForma = text(je, "take_out_forma");
-  e.aporteModo = textOr(je, "aporte_modo", "total_inicio");
+  e.aporteModo = modeOf(je, "aporte_modo", EquityCalls::TotalInicio);
   e.valuationNoiMes = num(je, "valuation_noi_mes");
   e.yocNoiMes = num(je, "yoc_noi_mes");
   const json& parts = field(je, "participantes");
@@ -330,6 +364,12 @@ TeseData normalizeScenario(const json& data, const PropertyInfo& property) {
       e.participantes.push_back(std::move(part));
     }
   }
+  // Without a cash participant the equity is one investor's.
+  const bool anyCash =
+      std::any_of(e.participantes.begin(), e.participantes.end(),
+                  [](const Participante& p) { return p.papel == "sponsor" || p.papel == "lp"; });
+  if (!anyCash)
+    e.participantes.push_back({"lp", "lp", "Investidor", 100.0, std::nullopt, std::nullopt});
   const json& saidas = field(je, "permutante_saida");
   if (saidas.is_array()) {
     for (const auto& s : saidas) {
@@ -340,7 +380,8 @@ TeseData normalizeScenario(const json& data, const PropertyInfo& property) {
         for (const auto& p : ps_parcelas) ps.parcelas.push_back({num(p, "mes"), num(p, "pct")});
       }
       ps.indexacaoParking = readIndexacao(field(s, "indexacao_parking"));
-      ps.forma = textOr(s, "forma", "caixa");
+      // Only "caixa" is paid out of the flow.
+      ps.forma = modeOf(s, "forma", PartnerPayment::Caixa, PartnerPayment::Cotas);
       e.permutanteSaida.push_back(std::move(ps));
     }
   }
@@ -353,10 +394,10 @@ TeseData normalizeScenario(const json& data, const PropertyInfo& property) {
   r.valorImovel = num(jr, "valor_imovel");
   r.criSaldo = num(jr, "cri_saldo");
   r.criIndexacao = readIndexacao(field(jr, "cri_indexacao"));
-  r.criModo = textOr(jr, "cri_modo", "acumula");
+  r.criModo = modeOf(jr, "cri_modo", RetrofitDebt::Acumula);
   r.criParcelaValor = num(jr, "cri_parcela_valor");
-  r.criParcelaPeriodicidade = textOr(jr, "cri_parcela_periodicidade", "mensal");
-  r.pagamentoDonoBase = textOr(jr, "pagamento_dono_base", "hoje");
+  r.criParcelaPeriodicidade = modeOf(jr, "cri_parcela_periodicidade", InstalmentPeriod::Mensal);
+  r.pagamentoDonoBase = modeOf(jr, "pagamento_dono_base", OwnerPaymentBase::Hoje);
 
   d.hasLeaseStart = loc.pagamentoInicioMes.has_value();
   for (const auto* list : {&o.galpoes, &o.patios}) {

@@ -33,7 +33,7 @@ EquityFlow equityFlow(const ScenarioBase& base, const EquityNeeds& eqc) {
 
   // Capital calls: all at the closing, or following the cost the CRI does not cover.
   std::vector<double> aporte(static_cast<size_t>(t_out) + 1, 0.0);
-  if (eq.aporteModo == "conforme_obra") {
+  if (eq.aporteModo == EquityCalls::ConformeObra) {
     std::vector<double> uncovered(cc.chartData.size(), 0.0);
     double sum = 0.0;
     for (size_t t = 0; t < cc.chartData.size(); ++t) {

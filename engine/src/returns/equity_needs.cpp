@@ -14,9 +14,19 @@ CriUso capitalStructureUse(const ScenarioBase& base, const EquityNeeds& e) {
   CriUso u;
   for (const auto& item : cc.fonteItens) {
     double share = 0.0;
-    if (item.fonte == "cri") share = 1.0;
-    if (item.fonte == "hibrido") share = std::clamp(item.criPct.value_or(50.0) / 100.0, 0.0, 1.0);
-    if (item.fonte == "proporcional") share = e.propCriFrac;
+    switch (item.fonte) {
+      case FundingSource::Cri:
+        share = 1.0;
+        break;
+      case FundingSource::Hibrido:
+        share = std::clamp(item.criPct.value_or(50.0) / 100.0, 0.0, 1.0);
+        break;
+      case FundingSource::Proporcional:
+        share = e.propCriFrac;
+        break;
+      case FundingSource::Equity:
+        break;
+    }
     UsoRow row{item.nome, item.fonte, round2(item.cash * share), 0.0, round2(item.cash)};
     row.equity = round2(item.cash - row.cri);
     u.obras.push_back(std::move(row));

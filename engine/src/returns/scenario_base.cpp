@@ -51,9 +51,15 @@ std::optional<int> ScenarioBase::takeOut() const {
   return toMonth(*data->equity.takeOutMes);
 }
 
-double originCriShare(const std::string& origem, std::optional<double> criPct) {
-  if (origem == "cri") return 1.0;
-  if (origem == "hibrido") return std::clamp(criPct.value_or(50.0) / 100.0, 0.0, 1.0);
+double originCriShare(ReserveOrigin origem, std::optional<double> criPct) {
+  switch (origem) {
+    case ReserveOrigin::Cri:
+      return 1.0;
+    case ReserveOrigin::Hibrido:
+      return std::clamp(criPct.value_or(50.0) / 100.0, 0.0, 1.0);
+    case ReserveOrigin::Equity:
+      break;
+  }
   return 0.0;
 }
 

@@ -7,10 +7,17 @@
 
 namespace orv::engine {
 
-int callPeriod(const std::string& periodicidade) {
-  if (periodicidade == "trimestral") return 3;
-  if (periodicidade == "semestral") return 6;
-  if (periodicidade == "anual") return 12;
+int callPeriod(CallPeriod periodicidade) {
+  switch (periodicidade) {
+    case CallPeriod::Mensal:
+      return 1;
+    case CallPeriod::Trimestral:
+      return 3;
+    case CallPeriod::Semestral:
+      return 6;
+    case CallPeriod::Anual:
+      return 12;
+  }
   return 1;
 }
 
@@ -32,9 +39,9 @@ DebtSchedule debtSchedule(const DebtTerms& terms) {
   if (terms.costBy) {
     for (double c : *terms.costBy) costSum += c;
   }
-  if (debt && terms.liberacao == "conforme_custo" && costSum > 0.0) {
+  if (debt && terms.liberacao == CriRelease::ConformeCusto && costSum > 0.0) {
     const int period = callPeriod(terms.periodicidade);
-    const double amount = terms.reserveDist == "inicio" ? release : round2(a - feePart);
+    const double amount = terms.reserveDist == ReserveCall::Inicio ? release : round2(a - feePart);
     const auto& costBy = *terms.costBy;
     for (int k = 0; k <= h && static_cast<size_t>(k) < costBy.size(); ++k) {
       const double c = costBy[static_cast<size_t>(k)];
@@ -43,7 +50,7 @@ DebtSchedule debtSchedule(const DebtTerms& terms) {
       draw[at] = round2(draw[at] + amount * c / costSum);
     }
     draw[0] += feePart;
-    if (terms.reserveDist == "inicio") draw[0] += reserve;
+    if (terms.reserveDist == ReserveCall::Inicio) draw[0] += reserve;
   } else if (debt) {
     draw[0] = a;
   }

@@ -89,7 +89,7 @@ std::optional<RentComponent> component(const Building& b, const TeseData& data,
   RentComponent c;
   c.nome = b.nome && !b.nome->empty() ? *b.nome : defaultName;
   const int z = std::max(0, toMonth(b.pagamentoInicioMes.value_or(0.0)));
-  if (b.aluguelModo == "travado" && !b.aluguelDegraus.empty()) {
+  if (b.aluguelModo == RentMode::Travado && !b.aluguelDegraus.empty()) {
     for (const auto& s : b.aluguelDegraus) {
       if (s.valorM2 > 0.0 && s.ate >= s.de)
         c.degraus.push_back(

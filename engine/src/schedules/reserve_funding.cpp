@@ -8,9 +8,8 @@
 namespace orv::engine {
 
 ReserveFunding reserveFunding(const std::vector<double>& costBy, double costsCRI,
-                              const std::vector<ReserveBucket>& buckets,
-                              const std::string& periodicidade, int horizon,
-                              const std::string& liberacao) {
+                              const std::vector<ReserveBucket>& buckets, CallPeriod periodicidade,
+                              int horizon, CriRelease liberacao) {
   const int h = std::max(0, horizon);
   const auto months = static_cast<size_t>(h) + 1;
   const int period = callPeriod(periodicidade);
@@ -35,11 +34,11 @@ ReserveFunding reserveFunding(const std::vector<double>& costBy, double costsCRI
     std::vector<double> fund(months, 0.0);
     const double c = round2(b.val * b.pctCri);
     if (c > 0.0) {
-      if (liberacao != "conforme_custo") {
+      if (liberacao != CriRelease::ConformeCusto) {
         fund[0] = c;
-      } else if (b.dist == "inicio") {
+      } else if (b.dist == ReserveCall::Inicio) {
         fund[first] = c;
-      } else if (b.dist == "fim") {
+      } else if (b.dist == ReserveCall::Fim) {
         fund[last] = c;
       } else if (costsCRI > 0.0) {
         for (size_t t = 0; t < months; ++t) {

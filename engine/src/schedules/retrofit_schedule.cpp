@@ -39,9 +39,9 @@ RetrofitSchedule retrofitSchedule(const TeseData& data, const MacroSnapshot* mac
   const auto months = static_cast<size_t>(s.takeOut) + 1;
   s.parcela.assign(months, 0.0);
   const double inst = r.criParcelaValor.value_or(0.0);
-  if (s.ativo && r.criModo == "parcelas" && inst > 0.0) {
+  if (s.ativo && r.criModo == RetrofitDebt::Parcelas && inst > 0.0) {
     for (int t = 1; t < s.takeOut; ++t) {
-      if (r.criParcelaPeriodicidade == "anual" && t % 12 != 0) continue;
+      if (r.criParcelaPeriodicidade == InstalmentPeriod::Anual && t % 12 != 0) continue;
       s.parcela[static_cast<size_t>(t)] = inst;
     }
   }
@@ -54,7 +54,8 @@ RetrofitSchedule retrofitSchedule(const TeseData& data, const MacroSnapshot* mac
   }
   if (s.ativo) {
     s.criPayoff = s.saldo.back();
-    const double base = r.pagamentoDonoBase == "acumulado" ? s.criPayoff : s.criSaldoHoje;
+    const double base =
+        r.pagamentoDonoBase == OwnerPaymentBase::Acumulado ? s.criPayoff : s.criSaldoHoje;
     s.pagamentoDono = std::max(0.0, round2(s.valorImovel - base));
   }
   return s;

@@ -20,10 +20,17 @@ double rowAt(const std::vector<Row>& rows, int t, F get) {
   return get(rows[static_cast<size_t>(t)]);
 }
 
-std::string sourceLabel(const std::string& fonte) {
-  if (fonte == "cri") return "CRI";
-  if (fonte == "equity") return "Equity";
-  if (fonte == "proporcional") return "Prop.";
+std::string sourceLabel(FundingSource fonte) {
+  switch (fonte) {
+    case FundingSource::Cri:
+      return "CRI";
+    case FundingSource::Equity:
+      return "Equity";
+    case FundingSource::Proporcional:
+      return "Prop.";
+    case FundingSource::Hibrido:
+      break;
+  }
   return "Híb.";
 }
 
@@ -37,10 +44,436 @@ std::string trim(const std::string& s) {
 struct CostLine {
   std::string key;
   std::string label;
-  std::string fonte;
+  FundingSource fonte = FundingSource::Equity;
   std::optional<double> criPct;
   std::vector<double> amount;  // by month, gross
 };
+
+// A swap partner paid in cash, and the amount in each month.
+struct Payer {
+  std::string key;
+  std::string nome;
+  std::vector<double> payAt;
+};
+
+// A swap partner paid after the take-out: the cash parks its present value until then.
+struct Parked {
+  std::string key;
+  std::string nome;
+  std::vector<double> reserve;
+  std::vector<double> yield;
+};
+
+struct Horizon {
+  // The take-out month of a valid equity flow.
+  std::optional<int> takeOut;
+  int last = 0;
+  std::vector<Payer> payers;
+  std::vector<Parked> parked;
+};
+
+// The view's last month, and in the equity view the swap partners paid in cash and the
+// reserves parked for those paid after the take-out.
+Horizon statementHorizon(const ScenarioResult& r, bool equityView) {
+  Horizon h;
+  const auto& flux = r.flux;
+  if (flux.ok && !flux.fluxo.empty()) h.takeOut = flux.fluxo.back().mes;
+  if (!equityView) {
+    const auto& life = r.criLife.chartData;
+    h.last = life.empty() ? 0 : static_cast<int>(life.size()) - 1;
+    return h;
+  }
+  h.last = h.takeOut.value_or(r.cc.horizon);
+  for (const auto& p : r.wf.participants) {
+    if (p.papel != "permutante") continue;
+    PartnerPayment forma = PartnerPayment::Caixa;
+    for (const auto& s : r.data.equity.permutanteSaida) {
+      if (s.key == p.key) forma = s.forma;
+    }
+    if (forma != PartnerPayment::Caixa) continue;
+    Payer payer{p.key, p.nome, {}};
+    bool any = false;
+    for (size_t t = 0; t < p.net.size(); ++t) {
+      const double v = std::max(0.0, round2(p.net[t]));
+      payer.payAt.push_back(v);
+      if (v > 0.0) {
+        any = true;
+        h.last = std::max(h.last, static_cast<int>(t));
+      }
+    }
+    if (any) h.payers.push_back(std::move(payer));
+  }
+  if (!h.takeOut) return h;
+  const int f = *h.takeOut;
+  const auto months = static_cast<size_t>(h.last) + 1;
+  for (const auto& e : r.wf.saidaPlan) {
+    if (e.direcao != "frente" || e.mes > h.last) continue;
+    auto it = std::find_if(h.parked.begin(), h.parked.end(),
+                           [&](const Parked& p) { return p.key == e.key; });
+    if (it == h.parked.end()) {
+      h.parked.push_back(
+          {e.key, e.nome, std::vector<double>(months, 0.0), std::vector<double>(months, 0.0)});
+      it = h.parked.end() - 1;
+    }
+    auto& res = it->reserve;
+    res[static_cast<size_t>(f)] = round2(res[static_cast<size_t>(f)] - e.reserva);
+    res[static_cast<size_t>(e.mes)] = round2(res[static_cast<size_t>(e.mes)] + e.reserva);
+    it->yield[static_cast<size_t>(e.mes)] =
+        round2(it->yield[static_cast<size_t>(e.mes)] + e.valor - e.reserva);
+  }
+  return h;
+}
+
+// Cost lines: land, ITBI, construction and every soft cost, each under its own id so that
+// two soft costs with the same name both count.
+std::vector<CostLine> costLines(const ScenarioResult& r, size_t months) {
+  const auto& cc = r.cc;
+  const auto& data = r.data;
+  std::vector<CostLine> lines;
+  CostLine land{"terreno", "Terreno", data.terreno.fonte, data.terreno.fonteCriPct, {}};
+  CostLine itbi{"itbi", "ITBI", data.terreno.itbiFonte, data.terreno.itbiFonteCriPct, {}};
+  CostLine obra{"obra", "Obra", data.obras.fonte, data.obras.fonteCriPct, {}};
+  for (size_t t = 0; t < months; ++t) {
+    const int ti = static_cast<int>(t);
+    land.amount.push_back(rowAt(cc.chartData, ti, [](const CostRow& c) { return c.terreno; }));
+    itbi.amount.push_back(rowAt(cc.chartData, ti, [](const CostRow& c) { return c.itbi; }));
+    obra.amount.push_back(rowAt(cc.chartData, ti, [](const CostRow& c) { return c.obra; }));
+  }
+  lines.push_back(std::move(land));
+  lines.push_back(std::move(itbi));
+  lines.push_back(std::move(obra));
+  const auto& softs = data.obras.softCosts;
+  std::vector<std::string> usedKeys;
+  for (size_t i = 0; i < softs.size(); ++i) {
+    std::string key = "soft:" + softs[i].id;
+    if (softs[i].id.empty() || std::find(usedKeys.begin(), usedKeys.end(), key) != usedKeys.end())
+      key = "soft:#" + std::to_string(i);
+    usedKeys.push_back(key);
+    const std::string nome = trim(softs[i].nome);
+    CostLine line{key, nome.empty() ? "Soft cost" : nome, softs[i].fonte, softs[i].fonteCriPct, {}};
+    for (size_t t = 0; t < months; ++t) {
+      double v = 0.0;
+      if (t < cc.chartData.size()) {
+        for (const auto& s : cc.chartData[t].softs) {
+          if (s.index == i) v = s.valor;
+        }
+      }
+      line.amount.push_back(v);
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+struct CostCol {
+  size_t line;
+  size_t col;
+  std::optional<double> share;  // set for the two halves of a hybrid line
+};
+
+// Positions of the columns in the statement; absent where the view or the scenario has none.
+struct Columns {
+  std::vector<CostCol> cost;
+  std::optional<size_t> retroParcela;
+  size_t fee = 0, juros = 0, amort = 0;
+  std::optional<size_t> reserve[2];
+  size_t noi = 0, libRes = 0, lib = 0, aporte = 0, permuta = 0;
+  std::optional<size_t> venda, quit, custo, multa, retroDono, retroPayoff, diferido;
+  std::vector<std::pair<size_t, size_t>> parked;  // reserve, yield
+  std::vector<size_t> pay;
+  std::optional<size_t> entradas, saidas, caixa, acum;
+  std::optional<size_t> servico, caixaOp, acumOp, saldo, dscr;
+};
+
+Columns addColumns(Statement& st, const ScenarioResult& r, const std::vector<CostLine>& lines,
+                   const Horizon& h, bool equityView) {
+  const auto months = static_cast<size_t>(h.last) + 1;
+  const auto& eqc = r.eqc;
+  const auto& retro = r.flux.retro;
+  auto add = [&](const std::string& key, const std::string& label, const std::string& group,
+                 bool stock = false) {
+    st.cols.push_back({key, label, group, stock});
+    st.values.emplace_back(months, 0.0);
+    return st.cols.size() - 1;
+  };
+  Columns c;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const auto& line = lines[i];
+    if (line.fonte == FundingSource::Hibrido) {
+      const double share = std::clamp(line.criPct.value_or(50.0) / 100.0, 0.0, 1.0);
+      c.cost.push_back({i, add(line.key + ":cri", line.label + " · CRI", "custo"), share});
+      c.cost.push_back({i, add(line.key + ":eq", line.label + " · Equity", "custo"), 1.0 - share});
+    } else {
+      c.cost.push_back(
+          {i, add(line.key, line.label + " · " + sourceLabel(line.fonte), "custo"), std::nullopt});
+    }
+  }
+  bool retroPays = false;
+  for (double p : retro.parcela) retroPays = retroPays || p > 0.0;
+  if (equityView && retro.ativo && retroPays)
+    c.retroParcela = add("retroParcela", "Parcela CRI anterior", "custo");
+  c.fee = add("fee", "Fee estruturação", "cri");
+  c.juros = add("juros", "Juros CRI", "cri");
+  c.amort = add("amort", "Amortização CRI", "cri");
+  if (eqc.reservaDsra > 0.0) c.reserve[0] = add("reservaB:0", "Reserva DSRA (garantia)", "cri");
+  if (eqc.reservaPmts > 0.0) c.reserve[1] = add("reservaB:1", "Reserva PMTs (garantia)", "cri");
+  c.noi = add("noi", "Receita (NOI)", "operacao");
+  c.libRes = add("liberacaoReserva", "Liberação reserva (CRI)", "cri");
+  c.lib = add("liberacao", "Liberação CRI", "cri");
+  c.aporte = add("aporte", equityView ? "Aporte equity" : "Aporte equity (colchão)", "equity");
+  c.permuta = add("permuta", "Permuta (aporte em espécie)", "equity");
+  if (!equityView) {
+    c.servico = add("servico", "Serviço (juros+amort)", "resultado");
+    c.caixaOp = add("caixaOp", "Caixa op. (NOI−serviço)", "resultado");
+    c.acumOp = add("acumOp", "Acum. operacional", "resultado", true);
+    c.saldo = add("saldo", "Saldo devedor CRI", "resultado", true);
+    c.dscr = add("dscr", "DSCR", "resultado", true);
+    return c;
+  }
+  c.venda = add("venda", "Venda do ativo", "saida");
+  c.quit = add("quitacao", "Quitação CRI", "saida");
+  c.custo = add("custoTransf", "Custo de transação", "saida");
+  c.multa = add("multa", "Multa pré-pagamento", "saida");
+  if (retro.ativo) {
+    c.retroDono = add("retroDono", "Pagamento proprietário", "saida");
+    c.retroPayoff = add("retroCriPayoff", "Quitação CRI anterior", "saida");
+  }
+  if (eqc.jurosDiferido > 0.0)
+    c.diferido = add("jurosDiferido", "Juros CRI diferido (carência)", "saida");
+  for (const auto& p : h.parked) {
+    const size_t res = add("permRes:" + p.key, "Reserva permuta · " + p.nome, "saida");
+    const size_t rend = add("permRend:" + p.key, "Rendimento permuta · " + p.nome, "saida");
+    c.parked.emplace_back(res, rend);
+  }
+  for (const auto& p : h.payers)
+    c.pay.push_back(add("permPay:" + p.key, "Pagamento permutante · " + p.nome, "saida"));
+  c.entradas = add("entradas", "Σ Entradas", "resultado");
+  c.saidas = add("saidas", "Σ Saídas", "resultado");
+  c.caixa = add("caixa", "Caixa do mês", "resultado");
+  c.acum = add("acum", "Caixa acumulado", "resultado", true);
+  return c;
+}
+
+// What every month reads: the fee month, the reserve deposits by funder, the reserves
+// released at the take-out, the carry the equity covers and the shares of the calls.
+struct Preparations {
+  double fee = 0.0;
+  std::optional<int> feeMonth;
+  ReserveFunding funding;
+  std::vector<std::vector<double>> eqDeposit;
+  double released[2] = {0.0, 0.0};
+  std::vector<double> carry;
+  double costShare = 0.0;
+  double obraSwapped = 0.0;
+  double softSwapped = 0.0;
+};
+
+Preparations prepare(const ScenarioResult& r, const Horizon& h, bool equityView) {
+  const auto& cc = r.cc;
+  const auto& eqc = r.eqc;
+  const auto& life = r.criLife.chartData;
+  const int horizon = h.last;
+  const auto months = static_cast<size_t>(horizon) + 1;
+  const auto& f = h.takeOut;
+  Preparations p;
+  p.fee = r.cri.feeValor.value_or(0.0);
+  for (int t = 0; t <= horizon; ++t) {
+    if (rowAt(life, t, [](const DebtRow& d) { return d.draw; }) > 0.0) {
+      p.feeMonth = t;
+      break;
+    }
+  }
+  if (!p.feeMonth && p.fee > 0.0) p.feeMonth = 0;
+
+  const double vals[2] = {eqc.reservaDsra, eqc.reservaPmts};
+  const double atExit[2] = {eqc.reservaDsraSaida, eqc.reservaPmtsSaida};
+  const double shares[2] = {originCriShare(r.cri.dsraJurosOrigem, r.cri.dsraJurosCriPct),
+                            originCriShare(r.cri.pmtsExtrasOrigem, r.cri.pmtsExtrasCriPct)};
+  const std::vector<ReserveBucket> buckets{{vals[0], shares[0], r.cri.dsraJurosDist},
+                                           {vals[1], shares[1], r.cri.pmtsExtrasDist}};
+  p.funding = reserveFunding(r.split.costBy, r.split.costsCRI, buckets, r.cri.periodicidade,
+                             horizon, r.cri.liberacaoModo);
+  double costSum = 0.0;
+  for (const auto& row : cc.chartData) costSum += row.total;
+  const bool callsFollowCosts = r.data.equity.aporteModo == EquityCalls::ConformeObra;
+  const bool upfront = !callsFollowCosts || !(costSum > 0.0);
+  p.eqDeposit.assign(2, std::vector<double>(months, 0.0));
+  for (size_t b = 0; b < 2; ++b) {
+    const double eqPart = round2(vals[b] - round2(vals[b] * shares[b]));
+    for (size_t t = 0; t < months; ++t) {
+      if (upfront) {
+        p.eqDeposit[b][t] = t == 0 ? eqPart : 0.0;
+      } else {
+        // Only the bucket is rounded: rounded monthly shares would not add up to it.
+        const double w = t < cc.chartData.size() ? cc.chartData[t].total / costSum : 0.0;
+        p.eqDeposit[b][t] = eqPart * w;
+      }
+    }
+    double sum = 0.0;
+    for (size_t t = 0; t < months; ++t) sum += p.funding.fundCriB[b][t] + p.eqDeposit[b][t];
+    p.released[b] = round2(sum + (atExit[b] - vals[b]));
+  }
+  p.carry.assign(months, 0.0);
+  // The sale repays the CRI, so in the equity view there is no service to carry after it, even
+  // when a swap partner paid later keeps the view open.
+  const int carryEnd = equityView && f ? *f : horizon;
+  for (int t = 1; t <= carryEnd; ++t) {
+    if (eqc.jurosDiferido > 0.0 && f && t <= *f) continue;
+    const double service = rowAt(life, t, [](const DebtRow& d) { return d.total; });
+    const double noi = rowAt(r.criLifeSerie, t, [](const SerieRow& s) { return s.noi; });
+    p.carry[static_cast<size_t>(t)] = std::max(0.0, service - noi);
+  }
+  if (upfront && !callsFollowCosts) {
+    double sum = 0.0;
+    for (double c : p.carry) sum += c;
+    std::fill(p.carry.begin(), p.carry.end(), 0.0);
+    p.carry[0] = sum;
+  }
+  p.costShare = (cc.capexCash - r.split.costsCRI) /
+                (eqc.equityNecPrefund != 0.0 ? eqc.equityNecPrefund : 1.0);
+  p.obraSwapped = cc.custoObra != 0.0 ? cc.permutaObra / cc.custoObra : 0.0;
+  p.softSwapped = cc.softTotal != 0.0 ? cc.permutaSoft / cc.softTotal : 0.0;
+  return p;
+}
+
+// Values month by month; the resultado columns sum the others.
+void fillValues(Statement& st, const ScenarioResult& r, const std::vector<CostLine>& lines,
+                const Columns& c, const Horizon& h, const Preparations& p, bool equityView) {
+  const auto& cc = r.cc;
+  const auto& eqc = r.eqc;
+  const auto& flux = r.flux;
+  const auto& retro = flux.retro;
+  const auto& life = r.criLife.chartData;
+  const auto& f = h.takeOut;
+  auto lifeJuros = [&](int t) { return rowAt(life, t, [](const DebtRow& d) { return d.juros; }); };
+  auto lifeAmort = [&](int t) { return rowAt(life, t, [](const DebtRow& d) { return d.amort; }); };
+  double acum = 0.0, acumOp = 0.0;
+  for (int t = 0; t <= h.last; ++t) {
+    const auto ti = static_cast<size_t>(t);
+    auto set = [&](size_t col, double v) { st.values[col][ti] = clean(v); };
+    for (const auto& costCol : c.cost) {
+      const double amount = lines[costCol.line].amount[ti];
+      set(costCol.col, costCol.share ? -round2(amount * *costCol.share) : -amount);
+    }
+    double fundSum = 0.0, eqSum = 0.0;
+    for (size_t b = 0; b < 2; ++b) {
+      fundSum += p.funding.fundCriB[b][ti];
+      eqSum += p.eqDeposit[b][ti];
+      if (c.reserve[b])
+        set(*c.reserve[b], round2(-(p.funding.fundCriB[b][ti] + p.eqDeposit[b][ti])));
+    }
+    set(c.libRes, round2(fundSum));
+    set(c.lib, round2(rowAt(life, t, [](const DebtRow& d) { return d.draw; })));
+    set(c.fee, p.feeMonth && t == *p.feeMonth ? -p.fee : 0.0);
+    set(c.juros, -lifeJuros(t));
+    set(c.amort, -lifeAmort(t));
+    const double noi = round2(rowAt(r.criLifeSerie, t, [](const SerieRow& s) { return s.noi; }));
+    set(c.noi, noi);
+    const double fluxAporte =
+        flux.ok ? rowAt(flux.fluxo, t, [](const FluxRow& x) { return x.aporte; }) : 0.0;
+    set(c.aporte, round2(fluxAporte * p.costShare + eqSum + p.carry[ti]));
+    double softs = 0.0;
+    if (ti < cc.chartData.size()) {
+      for (const auto& s : cc.chartData[ti].softs) softs += s.valor;
+    }
+    const double obra = rowAt(cc.chartData, t, [](const CostRow& row) { return row.obra; });
+    double permuta = round2(obra * p.obraSwapped + softs * p.softSwapped);
+    if (!equityView) {
+      // The land swap is paid in kind at the first land month.
+      permuta = round2(permuta +
+                       rowAt(cc.chartData, t, [](const CostRow& row) { return row.permTerreno; }));
+      set(c.permuta, permuta);
+      const double s = round2(lifeJuros(t) + lifeAmort(t));
+      set(*c.servico, -s);
+      set(*c.caixaOp, round2(noi - s));
+      acumOp += st.values[*c.caixaOp][ti];
+      set(*c.acumOp, round2(acumOp));
+      set(*c.saldo, round2(rowAt(life, t, [](const DebtRow& d) { return d.saldo; })));
+      set(*c.dscr, s > 0.0 && noi > 0.0 ? round2(noi / s) : 0.0);
+      continue;
+    }
+    set(c.permuta, permuta);
+    if (eqc.jurosDiferido > 0.0 && f && t >= 1 && t <= *f) set(c.juros, 0.0);
+    if (f && t == *f) {
+      for (size_t b = 0; b < 2; ++b) {
+        if (c.reserve[b]) set(*c.reserve[b], st.values[*c.reserve[b]][ti] + p.released[b]);
+      }
+      set(*c.venda, flux.valorSaida.value_or(0.0));
+      set(*c.quit, -round2(flux.saldoSaida.value_or(0.0)));
+      set(*c.custo, -flux.custoTransacao.value_or(0.0));
+      set(*c.multa, -flux.multaPrePag.value_or(0.0));
+      if (c.diferido) set(*c.diferido, -eqc.jurosDiferido);
+      if (c.retroDono) set(*c.retroDono, -retro.pagamentoDono);
+      if (c.retroPayoff) set(*c.retroPayoff, -retro.criPayoff);
+    }
+    for (size_t i = 0; i < h.payers.size(); ++i) {
+      const auto& payAt = h.payers[i].payAt;
+      set(c.pay[i], ti < payAt.size() ? -payAt[ti] : 0.0);
+    }
+    for (size_t i = 0; i < h.parked.size(); ++i) {
+      set(c.parked[i].first, round2(h.parked[i].reserve[ti]));
+      set(c.parked[i].second, round2(h.parked[i].yield[ti]));
+    }
+    if (c.retroParcela) set(*c.retroParcela, -retro.parcelaAt(t));
+    if (f && t > *f) {
+      for (size_t col = 0; col < st.cols.size(); ++col) {
+        const auto& key = st.cols[col].key;
+        if (key.rfind("permPay:", 0) == 0 || key.rfind("permRes:", 0) == 0 ||
+            key.rfind("permRend:", 0) == 0)
+          continue;
+        st.values[col][ti] = 0.0;
+      }
+    }
+    double sum = 0.0, in = 0.0, out = 0.0;
+    for (size_t col = 0; col < st.cols.size(); ++col) {
+      if (st.cols[col].group == "resultado") continue;
+      const double v = st.values[col][ti];
+      sum += v;
+      if (v > 0.0) in += v;
+      if (v < 0.0) out -= v;
+    }
+    set(*c.caixa, round2(sum));
+    set(*c.entradas, round2(in));
+    set(*c.saidas, round2(out));
+    acum += st.values[*c.caixa][ti];
+    set(*c.acum, round2(acum));
+  }
+}
+
+void addTotals(Statement& st, const Columns& c) {
+  for (size_t col = 0; col < st.cols.size(); ++col) {
+    if (st.cols[col].stock) continue;
+    double sum = 0.0;
+    for (double v : st.values[col]) sum += v;
+    st.totals[st.cols[col].key] = clean(round2(sum));
+  }
+  if (c.acum) st.totals["acum"] = st.values[*c.acum].back();
+}
+
+std::vector<MemoLine> memo(const ScenarioResult& r, double fee) {
+  const auto& cc = r.cc;
+  const auto& eqc = r.eqc;
+  double swapEquity = 0.0;
+  for (const auto& p : cc.permutas) {
+    if (p.equity) swapEquity += p.base;
+  }
+  std::vector<MemoLine> lines;
+  lines.push_back({"CAPEX total", cc.capexTotal});
+  lines.push_back(
+      {"CRI bruto", r.cri.criPrincipal != 0.0 ? r.cri.criPrincipal : r.cri.volume.value_or(0.0)});
+  lines.push_back({"Fee de estruturação", fee});
+  if (eqc.reservaJuros > 0.0) lines.push_back({"Reserva de serviço", eqc.reservaJuros});
+  lines.push_back({"CRI líquido", eqc.criLiquido});
+  lines.push_back({"Equity necessário (caixa)", eqc.equityNec});
+  lines.push_back({"Permuta-equity (espécie)", round2(swapEquity)});
+  for (const auto& e : r.wf.saidaPlan) {
+    std::string label = "Permutante " + e.nome + " · mês " + std::to_string(e.mes);
+    if (e.direcao == "frente") label += " (reserva VP R$ " + formatCompact(e.reserva) + ")";
+    if (e.direcao == "tras") label += " (antecipado)";
+    lines.push_back({label, e.valor});
+  }
+  return lines;
+}
 
 }  // namespace
 
@@ -57,396 +490,64 @@ double Statement::at(const std::string& key, int t) const {
   return values[*c][static_cast<size_t>(t)];
 }
 
-std::string formatCompact(double value) {
-  const double a = std::fabs(value);
-  char buf[64];
-  if (a >= 1e9) {
-    std::snprintf(buf, sizeof buf, "%.2fB", a / 1e9);
-  } else if (a >= 1e6) {
-    std::snprintf(buf, sizeof buf, "%.2fM", a / 1e6);
-  } else if (a >= 1e3) {
-    std::snprintf(buf, sizeof buf, "%.1fk", a / 1e3);
-  } else {
-    std::snprintf(buf, sizeof buf, "%.0f", jsRound(a));
+namespace {
+
+// x ≥ 0 with `decimals` decimals as the interface writes it (toFixed): the nearest decimal,
+// the larger one on an exact tie (1.125 → "1.13"; printf would give "1.12").
+std::string toFixed(double x, int decimals) {
+  char exact[400];
+  // Every double in range has a finite decimal expansion; 60 places hold those used here.
+  std::snprintf(exact, sizeof exact, "%.60f", x);
+  std::string digits(exact);
+  const size_t point = digits.find('.');
+  const bool up = digits[point + 1 + static_cast<size_t>(decimals)] >= '5';
+  digits.resize(decimals > 0 ? point + 1 + static_cast<size_t>(decimals) : point);
+  if (up) {
+    size_t i = digits.size();
+    while (i-- > 0) {
+      if (digits[i] == '.') continue;
+      if (digits[i] != '9') {
+        ++digits[i];
+        break;
+      }
+      digits[i] = '0';
+      if (i == 0) digits.insert(digits.begin(), '1');
+    }
   }
-  return value < 0.0 ? "(" + std::string(buf) + ")" : std::string(buf);
+  return digits;
 }
 
-Statement cashFlowStatement(const ScenarioResult& r, const std::string& view) {
-  const bool equityView = view != "cri";
-  const auto& cc = r.cc;
-  const auto& eqc = r.eqc;
-  const auto& flux = r.flux;
-  const auto& life = r.criLife.chartData;
-  const auto& lifeSerie = r.criLifeSerie;
-  const auto& retro = flux.retro;
-  const auto& data = r.data;
+}  // namespace
 
+std::string formatCompact(double value) {
+  const double a = std::fabs(value);
+  std::string text;
+  if (!std::isfinite(a)) {
+    text = "0";
+  } else if (a >= 1e9) {
+    text = toFixed(a / 1e9, 2) + "B";
+  } else if (a >= 1e6) {
+    text = toFixed(a / 1e6, 2) + "M";
+  } else if (a >= 1e3) {
+    text = toFixed(a / 1e3, 1) + "k";
+  } else {
+    text = toFixed(jsRound(a), 0);
+  }
+  return value < 0.0 ? "(" + text + ")" : text;
+}
+
+Statement cashFlowStatement(const ScenarioResult& r, StatementView view) {
+  const bool equityView = view == StatementView::Equity;
   Statement st;
-  st.view = equityView ? "equity" : "cri";
-
-  // Take-out row and the swap partners paid in cash.
-  std::optional<int> f;
-  if (flux.ok && !flux.fluxo.empty()) f = flux.fluxo.back().mes;
-  struct Payer {
-    std::string key;
-    std::string nome;
-    std::vector<double> payAt;
-  };
-  std::vector<Payer> payers;
-  int horizon = 0;
-  if (equityView) {
-    horizon = f.value_or(cc.horizon);
-    for (const auto& p : r.wf.participants) {
-      if (p.papel != "permutante") continue;
-      std::string forma = "caixa";
-      for (const auto& s : data.equity.permutanteSaida) {
-        if (s.key == p.key) forma = s.forma;
-      }
-      if (forma != "caixa") continue;
-      Payer payer{p.key, p.nome, {}};
-      bool any = false;
-      for (size_t t = 0; t < p.net.size(); ++t) {
-        const double v = std::max(0.0, round2(p.net[t]));
-        payer.payAt.push_back(v);
-        if (v > 0.0) {
-          any = true;
-          horizon = std::max(horizon, static_cast<int>(t));
-        }
-      }
-      if (any) payers.push_back(std::move(payer));
-    }
-  } else {
-    horizon = life.empty() ? 0 : static_cast<int>(life.size()) - 1;
-  }
-  st.horizon = horizon;
-  const auto months = static_cast<size_t>(horizon) + 1;
-
-  // Swap partners paid after the take-out: the cash parks their present value until then.
-  struct Parked {
-    std::string key;
-    std::string nome;
-    std::vector<double> reserve;
-    std::vector<double> yield;
-  };
-  std::vector<Parked> parked;
-  if (equityView && f) {
-    for (const auto& e : r.wf.saidaPlan) {
-      if (e.direcao != "frente" || e.mes > horizon) continue;
-      auto it = std::find_if(parked.begin(), parked.end(),
-                             [&](const Parked& p) { return p.key == e.key; });
-      if (it == parked.end()) {
-        parked.push_back(
-            {e.key, e.nome, std::vector<double>(months, 0.0), std::vector<double>(months, 0.0)});
-        it = parked.end() - 1;
-      }
-      auto& res = it->reserve;
-      res[static_cast<size_t>(*f)] = round2(res[static_cast<size_t>(*f)] - e.reserva);
-      res[static_cast<size_t>(e.mes)] = round2(res[static_cast<size_t>(e.mes)] + e.reserva);
-      it->yield[static_cast<size_t>(e.mes)] =
-          round2(it->yield[static_cast<size_t>(e.mes)] + e.valor - e.reserva);
-    }
-  }
-
-  // Cost lines: land, ITBI, construction and every soft cost, each under its own id so that
-  // two soft costs with the same name both count.
-  std::vector<CostLine> lines;
-  {
-    CostLine land{"terreno", "Terreno", data.terreno.fonte, data.terreno.fonteCriPct, {}};
-    CostLine itbi{"itbi", "ITBI", data.terreno.itbiFonte, data.terreno.itbiFonteCriPct, {}};
-    CostLine obra{"obra", "Obra", data.obras.fonte, data.obras.fonteCriPct, {}};
-    for (size_t t = 0; t < months; ++t) {
-      const int ti = static_cast<int>(t);
-      land.amount.push_back(rowAt(cc.chartData, ti, [](const CostRow& c) { return c.terreno; }));
-      itbi.amount.push_back(rowAt(cc.chartData, ti, [](const CostRow& c) { return c.itbi; }));
-      obra.amount.push_back(rowAt(cc.chartData, ti, [](const CostRow& c) { return c.obra; }));
-    }
-    lines.push_back(std::move(land));
-    lines.push_back(std::move(itbi));
-    lines.push_back(std::move(obra));
-    const auto& softs = data.obras.softCosts;
-    std::vector<std::string> usedKeys;
-    for (size_t i = 0; i < softs.size(); ++i) {
-      std::string key = "soft:" + softs[i].id;
-      if (softs[i].id.empty() || std::find(usedKeys.begin(), usedKeys.end(), key) != usedKeys.end())
-        key = "soft:#" + std::to_string(i);
-      usedKeys.push_back(key);
-      const std::string nome = trim(softs[i].nome);
-      CostLine line{
-          key, nome.empty() ? "Soft cost" : nome, softs[i].fonte, softs[i].fonteCriPct, {}};
-      for (size_t t = 0; t < months; ++t) {
-        double v = 0.0;
-        if (t < cc.chartData.size()) {
-          for (const auto& s : cc.chartData[t].softs) {
-            if (s.index == i) v = s.valor;
-          }
-        }
-        line.amount.push_back(v);
-      }
-      lines.push_back(std::move(line));
-    }
-  }
-
-  auto add = [&](const std::string& key, const std::string& label, const std::string& group,
-                 bool stock = false) {
-    st.cols.push_back({key, label, group, stock});
-    st.values.emplace_back(months, 0.0);
-    return st.cols.size() - 1;
-  };
-  struct CostCols {
-    size_t line;
-    size_t col;
-    std::optional<double> share;  // set for the two halves of a hybrid line
-  };
-  std::vector<CostCols> costCols;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const auto& line = lines[i];
-    if (line.fonte == "hibrido") {
-      const double share = std::clamp(line.criPct.value_or(50.0) / 100.0, 0.0, 1.0);
-      costCols.push_back({i, add(line.key + ":cri", line.label + " · CRI", "custo"), share});
-      costCols.push_back(
-          {i, add(line.key + ":eq", line.label + " · Equity", "custo"), 1.0 - share});
-    } else {
-      costCols.push_back(
-          {i, add(line.key, line.label + " · " + sourceLabel(line.fonte), "custo"), std::nullopt});
-    }
-  }
-  bool retroPays = false;
-  for (double p : retro.parcela) retroPays = retroPays || p > 0.0;
-  const bool showRetroParcela = equityView && retro.ativo && retroPays;
-  std::optional<size_t> cRetroParcela;
-  if (showRetroParcela) cRetroParcela = add("retroParcela", "Parcela CRI anterior", "custo");
-  const size_t cFee = add("fee", "Fee estruturação", "cri");
-  const size_t cJuros = add("juros", "Juros CRI", "cri");
-  const size_t cAmort = add("amort", "Amortização CRI", "cri");
-  std::optional<size_t> cReserve[2];
-  if (eqc.reservaDsra > 0.0) cReserve[0] = add("reservaB:0", "Reserva DSRA (garantia)", "cri");
-  if (eqc.reservaPmts > 0.0) cReserve[1] = add("reservaB:1", "Reserva PMTs (garantia)", "cri");
-  const size_t cNoi = add("noi", "Receita (NOI)", "operacao");
-  const size_t cLibRes = add("liberacaoReserva", "Liberação reserva (CRI)", "cri");
-  const size_t cLib = add("liberacao", "Liberação CRI", "cri");
-  const size_t cAporte =
-      add("aporte", equityView ? "Aporte equity" : "Aporte equity (colchão)", "equity");
-  const size_t cPermuta = add("permuta", "Permuta (aporte em espécie)", "equity");
-  std::optional<size_t> cVenda, cQuit, cCusto, cMulta, cRetroDono, cRetroPayoff, cDiferido;
-  std::vector<std::pair<size_t, size_t>> cParked;  // reserve, yield
-  std::vector<size_t> cPay;
-  std::optional<size_t> cEntradas, cSaidas, cCaixa, cAcum, cServico, cCaixaOp, cAcumOp, cSaldo,
-      cDscr;
-  if (equityView) {
-    cVenda = add("venda", "Venda do ativo", "saida");
-    cQuit = add("quitacao", "Quitação CRI", "saida");
-    cCusto = add("custoTransf", "Custo de transação", "saida");
-    cMulta = add("multa", "Multa pré-pagamento", "saida");
-    if (retro.ativo) {
-      cRetroDono = add("retroDono", "Pagamento proprietário", "saida");
-      cRetroPayoff = add("retroCriPayoff", "Quitação CRI anterior", "saida");
-    }
-    if (eqc.jurosDiferido > 0.0)
-      cDiferido = add("jurosDiferido", "Juros CRI diferido (carência)", "saida");
-    for (const auto& p : parked) {
-      const size_t res = add("permRes:" + p.key, "Reserva permuta · " + p.nome, "saida");
-      const size_t rend = add("permRend:" + p.key, "Rendimento permuta · " + p.nome, "saida");
-      cParked.emplace_back(res, rend);
-    }
-    for (const auto& p : payers)
-      cPay.push_back(add("permPay:" + p.key, "Pagamento permutante · " + p.nome, "saida"));
-    cEntradas = add("entradas", "Σ Entradas", "resultado");
-    cSaidas = add("saidas", "Σ Saídas", "resultado");
-    cCaixa = add("caixa", "Caixa do mês", "resultado");
-    cAcum = add("acum", "Caixa acumulado", "resultado", true);
-  } else {
-    cServico = add("servico", "Serviço (juros+amort)", "resultado");
-    cCaixaOp = add("caixaOp", "Caixa op. (NOI−serviço)", "resultado");
-    cAcumOp = add("acumOp", "Acum. operacional", "resultado", true);
-    cSaldo = add("saldo", "Saldo devedor CRI", "resultado", true);
-    cDscr = add("dscr", "DSCR", "resultado", true);
-  }
-
-  // Preparations.
-  auto lifeDraw = [&](int t) { return rowAt(life, t, [](const DebtRow& d) { return d.draw; }); };
-  auto lifeJuros = [&](int t) { return rowAt(life, t, [](const DebtRow& d) { return d.juros; }); };
-  auto lifeAmort = [&](int t) { return rowAt(life, t, [](const DebtRow& d) { return d.amort; }); };
-  auto lifeService = [&](int t) {
-    return rowAt(life, t, [](const DebtRow& d) { return d.total; });
-  };
-  auto lifeSaldo = [&](int t) { return rowAt(life, t, [](const DebtRow& d) { return d.saldo; }); };
-  auto lifeNoi = [&](int t) {
-    return rowAt(lifeSerie, t, [](const SerieRow& s) { return s.noi; });
-  };
-  const double fee = r.cri.feeValor.value_or(0.0);
-  std::optional<int> feeMonth;
-  for (int t = 0; t <= horizon; ++t) {
-    if (lifeDraw(t) > 0.0) {
-      feeMonth = t;
-      break;
-    }
-  }
-  if (!feeMonth && fee > 0.0) feeMonth = 0;
-
-  const double vals[2] = {eqc.reservaDsra, eqc.reservaPmts};
-  const double atExit[2] = {eqc.reservaDsraSaida, eqc.reservaPmtsSaida};
-  const double shares[2] = {originCriShare(r.cri.dsraJurosOrigem, r.cri.dsraJurosCriPct),
-                            originCriShare(r.cri.pmtsExtrasOrigem, r.cri.pmtsExtrasCriPct)};
-  const std::vector<ReserveBucket> buckets{{vals[0], shares[0], r.cri.dsraJurosDist},
-                                           {vals[1], shares[1], r.cri.pmtsExtrasDist}};
-  const auto funding = reserveFunding(r.split.costBy, r.split.costsCRI, buckets,
-                                      r.cri.periodicidade, horizon, r.cri.liberacaoModo);
-  double costSum = 0.0;
-  for (const auto& row : cc.chartData) costSum += row.total;
-  const bool upfront = data.equity.aporteModo != "conforme_obra" || !(costSum > 0.0);
-  std::vector<std::vector<double>> eqDeposit(2, std::vector<double>(months, 0.0));
-  double released[2] = {0.0, 0.0};
-  for (size_t b = 0; b < 2; ++b) {
-    const double eqPart = round2(vals[b] - round2(vals[b] * shares[b]));
-    for (size_t t = 0; t < months; ++t) {
-      if (upfront) {
-        eqDeposit[b][t] = t == 0 ? eqPart : 0.0;
-      } else {
-        const double w = t < cc.chartData.size() ? cc.chartData[t].total / costSum : 0.0;
-        eqDeposit[b][t] = round2(eqPart * w);
-      }
-    }
-    double sum = 0.0;
-    for (size_t t = 0; t < months; ++t) sum += funding.fundCriB[b][t] + eqDeposit[b][t];
-    released[b] = round2(sum + (atExit[b] - vals[b]));
-  }
-  std::vector<double> carry(months, 0.0);
-  // The sale repays the CRI, so in the equity view there is no service to carry after it, even
-  // when a swap partner paid later keeps the view open.
-  const int carryEnd = equityView && f ? *f : horizon;
-  for (int t = 1; t <= carryEnd; ++t) {
-    if (eqc.jurosDiferido > 0.0 && f && t <= *f) continue;
-    carry[static_cast<size_t>(t)] = std::max(0.0, lifeService(t) - lifeNoi(t));
-  }
-  if (upfront && data.equity.aporteModo != "conforme_obra") {
-    double sum = 0.0;
-    for (double c : carry) sum += c;
-    std::fill(carry.begin(), carry.end(), 0.0);
-    carry[0] = sum;
-  }
-  const double costShare = (cc.capexCash - r.split.costsCRI) /
-                           (eqc.equityNecPrefund != 0.0 ? eqc.equityNecPrefund : 1.0);
-  const double obraSwapped = cc.custoObra != 0.0 ? cc.permutaObra / cc.custoObra : 0.0;
-  const double softSwapped = cc.softTotal != 0.0 ? cc.permutaSoft / cc.softTotal : 0.0;
-
-  // Values month by month.
-  double acum = 0.0, acumOp = 0.0;
-  for (int t = 0; t <= horizon; ++t) {
-    const auto ti = static_cast<size_t>(t);
-    auto set = [&](size_t c, double v) { st.values[c][ti] = clean(v); };
-    for (const auto& cc_col : costCols) {
-      const double amount = lines[cc_col.line].amount[ti];
-      set(cc_col.col, cc_col.share ? -round2(amount * *cc_col.share) : -amount);
-    }
-    double fundSum = 0.0, eqSum = 0.0;
-    for (size_t b = 0; b < 2; ++b) {
-      fundSum += funding.fundCriB[b][ti];
-      eqSum += eqDeposit[b][ti];
-      if (cReserve[b]) set(*cReserve[b], round2(-(funding.fundCriB[b][ti] + eqDeposit[b][ti])));
-    }
-    set(cLibRes, round2(fundSum));
-    set(cLib, round2(lifeDraw(t)));
-    set(cFee, feeMonth && t == *feeMonth ? -fee : 0.0);
-    set(cJuros, -lifeJuros(t));
-    set(cAmort, -lifeAmort(t));
-    const double noi = round2(lifeNoi(t));
-    set(cNoi, noi);
-    const double fluxAporte =
-        flux.ok ? rowAt(flux.fluxo, t, [](const FluxRow& x) { return x.aporte; }) : 0.0;
-    set(cAporte, round2(fluxAporte * costShare + eqSum + carry[ti]));
-    double softs = 0.0;
-    if (ti < cc.chartData.size()) {
-      for (const auto& s : cc.chartData[ti].softs) softs += s.valor;
-    }
-    const double obra = rowAt(cc.chartData, t, [](const CostRow& c) { return c.obra; });
-    double permuta = round2(obra * obraSwapped + softs * softSwapped);
-    if (equityView) {
-      set(cPermuta, permuta);
-      if (eqc.jurosDiferido > 0.0 && f && t >= 1 && t <= *f) set(cJuros, 0.0);
-      if (f && t == *f) {
-        for (size_t b = 0; b < 2; ++b) {
-          if (cReserve[b]) set(*cReserve[b], st.values[*cReserve[b]][ti] + released[b]);
-        }
-        set(*cVenda, flux.valorSaida.value_or(0.0));
-        set(*cQuit, -round2(flux.saldoSaida.value_or(0.0)));
-        set(*cCusto, -flux.custoTransacao.value_or(0.0));
-        set(*cMulta, -flux.multaPrePag.value_or(0.0));
-        if (cDiferido) set(*cDiferido, -eqc.jurosDiferido);
-        if (cRetroDono) set(*cRetroDono, -retro.pagamentoDono);
-        if (cRetroPayoff) set(*cRetroPayoff, -retro.criPayoff);
-      }
-      for (size_t i = 0; i < payers.size(); ++i) {
-        set(cPay[i], ti < payers[i].payAt.size() ? -payers[i].payAt[ti] : 0.0);
-      }
-      for (size_t i = 0; i < parked.size(); ++i) {
-        set(cParked[i].first, round2(parked[i].reserve[ti]));
-        set(cParked[i].second, round2(parked[i].yield[ti]));
-      }
-      if (cRetroParcela) set(*cRetroParcela, -retro.parcelaAt(t));
-      if (f && t > *f) {
-        for (size_t c = 0; c < st.cols.size(); ++c) {
-          const auto& key = st.cols[c].key;
-          if (key.rfind("permPay:", 0) == 0 || key.rfind("permRes:", 0) == 0 ||
-              key.rfind("permRend:", 0) == 0)
-            continue;
-          st.values[c][ti] = 0.0;
-        }
-      }
-      double sum = 0.0, in = 0.0, out = 0.0;
-      for (size_t c = 0; c < st.cols.size(); ++c) {
-        if (st.cols[c].group == "resultado") continue;
-        const double v = st.values[c][ti];
-        sum += v;
-        if (v > 0.0) in += v;
-        if (v < 0.0) out -= v;
-      }
-      set(*cCaixa, round2(sum));
-      set(*cEntradas, round2(in));
-      set(*cSaidas, round2(out));
-      acum += st.values[*cCaixa][ti];
-      set(*cAcum, round2(acum));
-    } else {
-      // The land swap is paid in kind at the first land month.
-      permuta =
-          round2(permuta + rowAt(cc.chartData, t, [](const CostRow& c) { return c.permTerreno; }));
-      set(cPermuta, permuta);
-      const double s = round2(lifeJuros(t) + lifeAmort(t));
-      set(*cServico, -s);
-      set(*cCaixaOp, round2(noi - s));
-      acumOp += st.values[*cCaixaOp][ti];
-      set(*cAcumOp, round2(acumOp));
-      set(*cSaldo, round2(lifeSaldo(t)));
-      set(*cDscr, s > 0.0 && noi > 0.0 ? round2(noi / s) : 0.0);
-    }
-  }
-
-  for (size_t c = 0; c < st.cols.size(); ++c) {
-    if (st.cols[c].stock) continue;
-    double sum = 0.0;
-    for (double v : st.values[c]) sum += v;
-    st.totals[st.cols[c].key] = clean(round2(sum));
-  }
-  if (cAcum) st.totals["acum"] = st.values[*cAcum].back();
-
-  double swapEquity = 0.0;
-  for (const auto& p : cc.permutas) {
-    if (p.equity) swapEquity += p.base;
-  }
-  st.memo.push_back({"CAPEX total", cc.capexTotal});
-  st.memo.push_back(
-      {"CRI bruto", r.cri.criPrincipal != 0.0 ? r.cri.criPrincipal : r.cri.volume.value_or(0.0)});
-  st.memo.push_back({"Fee de estruturação", fee});
-  if (eqc.reservaJuros > 0.0) st.memo.push_back({"Reserva de serviço", eqc.reservaJuros});
-  st.memo.push_back({"CRI líquido", eqc.criLiquido});
-  st.memo.push_back({"Equity necessário (caixa)", eqc.equityNec});
-  st.memo.push_back({"Permuta-equity (espécie)", round2(swapEquity)});
-  for (const auto& e : r.wf.saidaPlan) {
-    std::string label = "Permutante " + e.nome + " · mês " + std::to_string(e.mes);
-    if (e.direcao == "frente") label += " (reserva VP R$ " + formatCompact(e.reserva) + ")";
-    if (e.direcao == "tras") label += " (antecipado)";
-    st.memo.push_back({label, e.valor});
-  }
+  st.view = view;
+  const Horizon h = statementHorizon(r, equityView);
+  st.horizon = h.last;
+  const auto lines = costLines(r, static_cast<size_t>(h.last) + 1);
+  const Columns columns = addColumns(st, r, lines, h, equityView);
+  const Preparations prepared = prepare(r, h, equityView);
+  fillValues(st, r, lines, columns, h, prepared, equityView);
+  addTotals(st, columns);
+  st.memo = memo(r, prepared.fee);
   return st;
 }
 
@@ -463,14 +564,14 @@ void to_json(json& j, const Statement& v) {
   }
   json memo = json::array();
   for (const auto& m : v.memo) memo.push_back({{"label", m.label}, {"valor", m.valor}});
-  j = {{"view", v.view}, {"horizon", v.horizon}, {"cols", cols},
-       {"rows", rows},   {"totals", v.totals},   {"memo", memo}};
+  j = {{"view", modeText(v.view)}, {"horizon", v.horizon}, {"cols", cols}, {"rows", rows},
+       {"totals", v.totals},       {"memo", memo}};
 }
 
 void write(JsonWriter& w, const Statement& v) {
   w.beginObject();
   w.key("view");
-  w.string(v.view);
+  write(w, v.view);
   w.key("horizon");
   w.integer(v.horizon);
   w.key("cols");

@@ -97,8 +97,10 @@ EquityReturns equityReturns(const ScenarioResult& result, const Statement& s) {
     const double share = cashCapital > 0.0 ? cash[i]->capital / cashCapital : 0.0;
     const double profitShare = profitSum > 0.0 ? profits[i] / profitSum : share;
     std::vector<double> flow(months, 0.0);
-    for (size_t t = 0; t < months; ++t) flow[t] = round2(-out.aporte[t] * share);
-    flow[to] = round2(flow[to] + round2(a * share + (out.caixa - a) * profitShare));
+    // Only the amount handed over at the sale is rounded; rounded monthly shares of the calls
+    // would drift the curve by cents.
+    for (size_t t = 0; t < months; ++t) flow[t] = -out.aporte[t] * share;
+    flow[to] += round2(a * share + (out.caixa - a) * profitShare);
     out.byKey[cash[i]->key] = {annualizedIrr(flow), cashMultiple(flow)};
     out.acumByKey[cash[i]->key] = curve(flow);
   }

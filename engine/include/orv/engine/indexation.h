@@ -4,15 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "orv/engine/model/modes.h"
+
 namespace orv::engine {
 
 // An index with its mode: follow the current value, lock it, or type a rate.
 struct Indexacao {
   std::string indexer = "ipca";
-  std::string mode = "atualizando";
+  IndexMode mode = IndexMode::Atualizando;
   std::optional<double> spread;
   std::optional<double> manualRate;
   std::optional<double> lockedRate;
+
+  bool operator==(const Indexacao&) const = default;
 };
 
 // Current annual rates as fractions (0.045 = 4.5 % a.a.) by macro key; empty when the
@@ -22,7 +26,7 @@ struct MacroSnapshot {
 };
 
 // Effective annual rate in % a.a., rounded to cents; absent when the base rate is unknown.
-std::optional<double> resolveIndexRate(const std::optional<Indexacao>& spec,
+std::optional<double> resolveIndexRate(const std::optional<Indexacao>& indexacao,
                                        const MacroSnapshot* macro);
 
 // Equivalent monthly rate, in percent rounded to cents of a percent, of an annual percent rate:
@@ -36,8 +40,8 @@ double monthlyFrac(double annualPct);
 double readjustFactor(double annualFraction, int month, int anchor);
 
 // Remuneration of a swap: the stored mode, else locked to its index when it has one.
-std::string permutaRemunMode(const std::optional<std::string>& mode,
-                             const std::optional<Indexacao>& indexacao);
+SwapRemuneration permutaRemunMode(std::optional<SwapRemuneration> mode,
+                                  const std::optional<Indexacao>& indexacao);
 
 // Value a creditor swap partner receives at the take-out (display under each swap).
 double permutaValueAtTakeOut(double base, const std::optional<Indexacao>& indexacao,

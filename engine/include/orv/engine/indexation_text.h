@@ -13,8 +13,8 @@ enum class IndexTextForm {
   Short,        // premises, contract cards, CRI and equity headlines
 };
 
-// "Fixo 12,00% + 1,50%", "IPCA travado 4,50%", "IPCA + 0%"…; "—" without a spec.
-std::string indexacaoText(const std::optional<Indexacao>& spec, IndexTextForm form);
+// "Fixo 12,00% + 1,50%", "IPCA travado 4,50%", "IPCA + 0%"…; "—" without an index.
+std::string indexacaoText(const std::optional<Indexacao>& indexacao, IndexTextForm form);
 
 // The picker's label of an indexer key; an unknown key is shown upper-cased.
 std::string indexerLabel(const std::string& key);

@@ -298,6 +298,11 @@ concept Visitable = requires(const T& v) {
   visitFields(v, [](const char*, const auto&) {});
 };
 
+template <StoredMode E>
+void to_json(json& j, E mode) {
+  j = modeText(mode);
+}
+
 template <Visitable T>
 void to_json(json& j, const T& v) {
   j = json::object();
@@ -321,6 +326,10 @@ inline void write(JsonWriter& w, const char* x) {
 }
 inline void write(JsonWriter& w, std::nullptr_t) {
   w.null();
+}
+template <StoredMode E>
+void write(JsonWriter& w, E mode) {
+  w.string(modeText(mode));
 }
 
 template <typename T>

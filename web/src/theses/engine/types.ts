@@ -5,11 +5,17 @@ export type JsonObject = { [key: string]: unknown };
 
 export interface Indexacao {
   indexer: string;
-  mode: 'atualizando' | 'travado' | 'manual' | string;
+  mode: 'atualizando' | 'travado' | 'manual';
   spread: number | null;
   manual_rate: number | null;
   locked_rate: number | null;
 }
+
+/** Stored mode texts, as the engine answers them (it reads a text it does not know as one of these). */
+export type FundingSource = 'equity' | 'cri' | 'hibrido' | 'proporcional';
+export type SwapRemuneration = 'direta' | 'travada';
+export type ReserveOrigin = 'cri' | 'equity' | 'hibrido';
+export type ReserveCall = 'diluida' | 'inicio' | 'fim';
 
 /** Current annual macro rates as fractions (0.045 = 4.5 % a.a.). */
 export type MacroSnapshot = Partial<Record<'ipca' | 'igpm' | 'igpdi' | 'incc' | 'inpc' | 'cdi' | 'selic' | 'tr', number | null>> &
@@ -18,10 +24,28 @@ export type MacroSnapshot = Partial<Record<'ipca' | 'igpm' | 'igpdi' | 'incc' | 
 /** The stored scenario assumptions (`TeseData`), read by the engine with every default applied. */
 export type TeseData = JsonObject;
 
-/** The property record, or its slim form. */
-export type PropertyInput =
-  | JsonObject
-  | { askingSalePrice?: number | null; landArea?: number | null; ownerName?: string | null; displayName?: string | null };
+/** A property record (`detalhamento.…`): the engine reads its asking price, land area, owner and name. */
+export type PropertyRecord = JsonObject;
+
+/** A saved entry of the property base as the platform stores it; its `scenario` (a historical
+ *  name kept by stored data) is the property record. */
+export interface SavedPropertyEntry {
+  id?: string;
+  name?: string;
+  scenario: PropertyRecord;
+  [key: string]: unknown;
+}
+
+/** The four property values the engine reads, when no record is at hand. */
+export interface PropertySummary {
+  askingSalePrice?: number | null;
+  landArea?: number | null;
+  ownerName?: string | null;
+  displayName?: string | null;
+}
+
+/** What a request's `property` may be. */
+export type PropertyInput = PropertyRecord | SavedPropertyEntry | PropertySummary;
 
 export interface TeseInput {
   id?: string;
@@ -47,7 +71,7 @@ export interface Permuta {
   indexacao: Indexacao | null;
   inicioMes: number;
   equity: boolean;
-  modo: string;
+  modo: SwapRemuneration;
   empresaId: string | null;
   empresaNome: string | null;
   srcId: string;
@@ -77,8 +101,8 @@ export interface CostSchedule {
   fonteCriOnly: number;
   fonteProp: number;
   fonteEqOnly: number;
-  fonteItens: { nome: string; fonte: string; cash: number; criPct: number | null }[];
-  fontes: { terreno: string; itbi: string; obra: string; soft: Record<string, string> };
+  fonteItens: { nome: string; fonte: FundingSource; cash: number; criPct: number | null }[];
+  fontes: { terreno: FundingSource; itbi: FundingSource; obra: FundingSource; soft: Record<string, FundingSource> };
   fontesCriPct: { terreno: number | null; itbi: number | null; obra: number | null; soft: Record<string, number | null> };
   permutas: Permuta[];
 }
@@ -121,21 +145,44 @@ export interface CriParams {
   durationTotal: number | null;
   carencia: number | null;
   prazoSac: number | null;
-  liberacaoModo: string;
-  periodicidade: string;
+  usadoTerreno: boolean;
+  usadoItbi: boolean;
+  liberacaoModo: 'total_inicio' | 'conforme_custo';
+  periodicidade: 'mensal' | 'trimestral' | 'semestral' | 'anual';
   zerarNaVenda: boolean;
   prePagPct: number | null;
+  /** Older reserve settings, carried along; no figure reads them. */
+  reservaModo: string;
+  reservaMeses: number | null;
+  reservaDim: string;
+  reservaPmtsDist: string;
+  reservaHibridoCriPct: number;
   dsraJurosMeses: number | null;
-  dsraJurosOrigem: string;
+  dsraJurosOrigem: ReserveOrigin;
+  dsraJurosCriPct: number | null;
+  dsraJurosDist: ReserveCall;
+  dsraJurosIndexacao: Indexacao | null;
   dsraIndexMensal: number | null;
-  pmtsExtrasN: number | null;
-  pmtsExtrasOrigem: string;
-  pmtsIndexMensal: number | null;
+  parkingEquityIndexacao: Indexacao | null;
   parkingEquityIndexMensal: number | null;
+  pmtsExtrasN: number | null;
+  pmtsExtrasOrigem: ReserveOrigin;
+  pmtsExtrasCriPct: number | null;
+  pmtsExtrasDist: ReserveCall;
+  pmtsExtrasIndexacao: Indexacao | null;
+  pmtsIndexMensal: number | null;
   carregoDesc: boolean;
+  carregoDescOrigem: ReserveOrigin;
+  carregoDescCriPct: number | null;
+  carregoDescDist: ReserveCall;
+  /** Always false. */
+  capitalizarJuros: boolean;
   jurosCarenciaTakeOut: boolean;
   criPrincipal: number;
-  [key: string]: unknown;
+  /** Always false. */
+  cashSweep: boolean;
+  /** Always null. */
+  sweepDscr: null;
 }
 
 export interface DebtRow {
@@ -169,7 +216,7 @@ export interface YearNoi {
 
 export interface UsoRow {
   nome: string;
-  fonte?: string;
+  fonte?: FundingSource;
   cri: number;
   equity: number;
   total: number;
@@ -274,7 +321,7 @@ export interface CapParticipant {
   ownershipPct: number;
   empresaId: string | null;
   trava: { tirPct: number; bonusPct: number } | null;
-  modo: string | null;
+  modo: SwapRemuneration | null;
   prefIndexacao: Indexacao | null;
 }
 
@@ -419,6 +466,135 @@ export interface ResultInclude {
   statements?: StatementView[];
 }
 
+/** A soft cost as the figures value it: `baseValor` is the R$ its percentage applies to. */
+export interface SoftCostValue {
+  id: string;
+  nome: string;
+  base: 'obra' | 'terreno_obra' | 'cri' | 'capex';
+  baseValor: number;
+  valor: number;
+}
+
+/** The editors' view of a scenario (`normalize`): the stored groups with every default and
+ *  migration applied, under their stored names. Fields no figure reads are not in it. */
+export interface NormalizedScenario {
+  data: {
+    tipo: string;
+    terreno: JsonObject;
+    obras: { soft_costs: JsonObject[]; galpoes: JsonObject[]; patios: JsonObject[]; [key: string]: unknown };
+    locacao: JsonObject;
+    cri: JsonObject;
+    equity: { participantes: JsonObject[]; [key: string]: unknown };
+    retrofit: JsonObject | null;
+  };
+  softCosts: SoftCostValue[];
+  softTotal: number;
+}
+
+/** One heat map: `cells[row][col]` over the steps of `rows` (pp) and `cols` (%); `base` is the
+ *  cell of the two zero steps (null: the view shows its message instead). */
+export interface SensitivityGrid {
+  id: 'obraCapTirEquity' | 'obraCapTirSponsor' | 'criAluguelDscrMin';
+  title: string;
+  caption: string;
+  axes: string;
+  rows: number[];
+  cols: number[];
+  rowLabels: string[];
+  colLabels: string[];
+  cells: (number | null)[][];
+  base: number | null;
+}
+
+/** One tornado: bars widest first; `base` is the scenario's own figure (null: no bars). */
+export interface Tornado {
+  id: 'tirEquity' | 'tirSponsor' | 'dscrMin';
+  title: string;
+  unit: '%' | 'x';
+  base: number | null;
+  bars: { label: string; low: number; high: number }[];
+}
+
+/** A scenario of the Internal ranking; figures are null when it has no data or its run failed
+ *  (`error` then says why). */
+export interface RankingScenario {
+  id: string | null;
+  nome: string | null;
+  cor: string;
+  capex: number | null;
+  tir: number | null;
+  moic: number | null;
+  equityNec: number | null;
+  criVolume: number | null;
+  dscrMin: number | null;
+  prazoMeses: number | null;
+  galpoes: number | null;
+  error: string | null;
+}
+
+/** One saved property of the Internal ranking, with its theses and their visible scenarios. */
+export interface RankingRow {
+  id: string | null;
+  nome: string;
+  mun: string;
+  uf: string;
+  tipologia: string;
+  terreno: number | null;
+  abl: number | null;
+  galpoes: number;
+  teses: {
+    id: string | null;
+    nome: string;
+    tipo: string;
+    cenarios: RankingScenario[];
+    bestTir: number | null;
+    capexCB: number | null;
+  }[];
+  nCenarios: number;
+  bestTir: number | null;
+  capexTotal: number | null;
+}
+
+/** The quick feasibility of a property: money in R$, `yoc` and `exitIrr` as fractions
+ *  (0.12 = 12 % a.a.), cap rates in %. */
+export interface Feasibility {
+  area: number | null;
+  valorTerreno: number | null;
+  /** Land price per m², only with an area. */
+  valorM2: number | null;
+  permutaPct: number;
+  permuta: number;
+  terrenoCaixa: number;
+  galpoes: { id: string | null; obra: number; aluguelMes: number }[];
+  patio: { id: string | null; obra: number; aluguelMes: number } | null;
+  obras: number;
+  aluguelMes: number;
+  aluguelAno: number;
+  softCosts: { key: string; nome: string; pct: number; valor: number }[];
+  soft: number;
+  capex: number;
+  capexComPermuta: number;
+  capRateMin: number;
+  capRateMax: number;
+  capRateMedia: number;
+  capRateBase: number;
+  tempoSaida: number | null;
+  yoc: number | null;
+  valorSaida: number | null;
+  /** Land paid at month 0 and the swap settled at the exit, by the two options. */
+  terrenoMes0: number;
+  permutaNaSaida: number;
+  irrComputavel: boolean;
+  exitIrr: number | null;
+  heatmap: {
+    rows: number[];
+    cols: number[];
+    colLabels: string[];
+    cells: (number | null)[][];
+    baseRow: number | null;
+  };
+}
+
 export interface EngineRequests {
   scenario: { data: TeseData; property: PropertyInput | null; macro: MacroSnapshot | null; include?: ResultInclude };
   thesis: {
@@ -433,6 +609,14 @@ export interface EngineRequests {
   'index-text': { spec: Indexacao | null };
   'monthly-pct': { annual: number | null };
   's-curve': { n: number };
+  normalize: { data: TeseData; property: PropertyInput | null };
+  sensitivity: { data: TeseData; property: PropertyInput | null; macro: MacroSnapshot | null };
+  ranking: { properties: SavedPropertyEntry[]; macro: MacroSnapshot | null };
+  feasibility: {
+    viabilidade: JsonObject | null;
+    property: PropertyInput | null;
+    options?: { considerarPermuta?: boolean; permutaNaVenda?: boolean };
+  };
 }
 
 export interface EngineResults {
@@ -444,6 +628,12 @@ export interface EngineResults {
   'index-text': { full: string; differences: string; short: string };
   'monthly-pct': { monthly: number | null };
   's-curve': { curve: number[] };
+  normalize: NormalizedScenario;
+  /** The three heat maps and three tornados; `runs` = full engine runs made. */
+  sensitivity: { grids: SensitivityGrid[]; tornados: Tornado[]; runs: number };
+  /** Every saved property, best TIR first. */
+  ranking: { rows: RankingRow[] };
+  feasibility: Feasibility;
 }
 
 export type EngineCallName = keyof EngineRequests;

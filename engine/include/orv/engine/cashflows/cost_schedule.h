@@ -33,16 +33,16 @@ struct CostRow {
 
 struct FonteItem {
   std::string nome;
-  std::string fonte;
+  FundingSource fonte = FundingSource::Equity;
   double cash = 0.0;
   std::optional<double> criPct;
 };
 
 struct Fontes {
-  std::string terreno;
-  std::string itbi;
-  std::string obra;
-  std::map<std::string, std::string> soft;
+  FundingSource terreno = FundingSource::Equity;
+  FundingSource itbi = FundingSource::Equity;
+  FundingSource obra = FundingSource::Proporcional;
+  std::map<std::string, FundingSource> soft;
 };
 
 struct FontesCriPct {
@@ -58,7 +58,7 @@ struct Permuta {
   std::optional<Indexacao> indexacao;
   double inicioMes = 0.0;
   bool equity = false;
-  std::string modo;
+  SwapRemuneration modo = SwapRemuneration::Direta;
   std::optional<std::string> empresaId;
   std::optional<std::string> empresaNome;
   std::string srcId;
@@ -102,7 +102,10 @@ CostSchedule costSchedule(const TeseData& data);
 
 // Share of a funding source that the CRI pays: "cri" all, "equity" none, "hibrido" its
 // percentage (50 when unset); absent for "proporcional", which follows the net CRI.
-std::optional<double> criFraction(const std::string& fonte, std::optional<double> criPct);
+std::optional<double> criFraction(FundingSource fonte, std::optional<double> criPct);
+
+// The R$ amount a soft cost's percentage applies to ("= R$ <base>"), once `cc` is computed.
+double softCostBaseAmount(const CostSchedule& cc, SoftCostBase base);
 
 // The reference S-curve stretched to n months by its cumulative shape; sums to 100.
 std::vector<double> defaultSCurve(int n);

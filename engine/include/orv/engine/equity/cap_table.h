@@ -26,7 +26,7 @@ struct CapParticipant {
   double ownershipPct = 0.0;
   std::optional<std::string> empresaId;
   std::optional<CapTrava> trava;
-  std::optional<std::string> modo;
+  std::optional<SwapRemuneration> modo;
   std::optional<Indexacao> prefIndexacao;
 };
 

@@ -11,8 +11,9 @@ namespace orv::engine {
 // The four soft costs a scenario has until its list is first edited.
 std::vector<SoftCost> defaultSoftCosts();
 
-// Accepts the full property record (detalhamento.…) or its slim form
-// {askingSalePrice, landArea, ownerName, displayName}; null gives an empty property.
+// Accepts the property record (detalhamento.…), a saved entry of the base (whose "scenario"
+// is the property record) or the slim form {askingSalePrice, landArea, ownerName,
+// displayName}; null gives an empty property.
 PropertyInfo readProperty(const nlohmann::json& property);
 
 // Reads `TeseData` as stored. Fields of the wrong type read as absent.

@@ -6,30 +6,35 @@
 #include <vector>
 
 #include "orv/engine/indexation.h"
+#include "orv/engine/model/modes.h"
 
 namespace orv::engine {
 
 // Disbursement curve: monthly values from the owner's first construction month, plus an
-// amount at the closing. "pct" values are shares of the owner's total; anything else is R$.
+// amount at the closing, as shares of the owner's total or in R$.
 struct Curva {
-  std::string modo = "pct";
+  CurveUnit modo = CurveUnit::Pct;
   std::vector<std::optional<double>> meses;
   std::optional<double> mes0;
 
-  bool isPct() const { return modo == "pct"; }
+  bool isPct() const { return modo == CurveUnit::Pct; }
   bool filled() const;
+
+  bool operator==(const Curva&) const = default;
 };
 
 // The swap fields shared by the land, cost items and soft costs.
 struct SwapTerms {
   std::optional<double> pct;
   bool equity = false;
-  std::string remunModo = "direta";
+  SwapRemuneration remunModo = SwapRemuneration::Direta;
   std::optional<Indexacao> indexacao;
   bool inicioConforme = false;
   std::optional<double> inicioMes;
   std::optional<std::string> empresaId;
   std::optional<std::string> empresaNome;
+
+  bool operator==(const SwapTerms&) const = default;
 };
 
 struct CustoItem {
@@ -40,12 +45,16 @@ struct CustoItem {
   std::optional<Curva> curva;
   bool permuta = false;
   SwapTerms swap;
+
+  bool operator==(const CustoItem&) const = default;
 };
 
 struct DegrauAluguel {
   double de = 0.0;
   double ate = 0.0;
   double valorM2 = 0.0;
+
+  bool operator==(const DegrauAluguel&) const = default;
 };
 
 // A warehouse (galpão) or a yard (pátio): same fields, lease values already resolved against
@@ -63,7 +72,7 @@ struct Building {
   std::optional<double> pagamentoInicioMes;
   std::optional<double> carenciaAluguelMeses;
   std::optional<double> prazoContratoMeses;
-  std::string aluguelModo = "indexado";
+  RentMode aluguelModo = RentMode::Indexado;
   std::vector<DegrauAluguel> aluguelDegraus;
   std::optional<Indexacao> reajusteIndexacao;
   std::optional<double> reajusteInicioMes;
@@ -71,6 +80,8 @@ struct Building {
   bool ownReajuste = false;
   // The lease term stored on the item itself.
   std::optional<double> ownPrazoContrato;
+
+  bool operator==(const Building&) const = default;
 };
 
 struct SoftCost {
@@ -78,19 +89,23 @@ struct SoftCost {
   std::string nome;
   std::optional<double> pct;
   std::optional<double> valor;
-  std::string base = "obra";
+  SoftCostBase base = SoftCostBase::Obra;
   bool seguirObra = true;
   std::optional<Curva> curva;
-  std::string fonte = "equity";
+  FundingSource fonte = FundingSource::Equity;
   std::optional<double> fonteCriPct;
   bool permuta = false;
   SwapTerms swap;
+
+  bool operator==(const SoftCost&) const = default;
 };
 
 struct ParcelaTerreno {
   std::optional<double> mes;
   std::optional<double> valor;
   std::optional<double> pct;
+
+  bool operator==(const ParcelaTerreno&) const = default;
 };
 
 struct Terreno {
@@ -99,14 +114,16 @@ struct Terreno {
   std::optional<double> permutaPct;
   std::optional<double> itbiPct;
   std::optional<std::string> ownerName;
-  std::string fonte = "equity";
+  FundingSource fonte = FundingSource::Equity;
   std::optional<double> fonteCriPct;
-  std::string itbiFonte = "equity";
+  FundingSource itbiFonte = FundingSource::Equity;
   std::optional<double> itbiFonteCriPct;
   SwapTerms swap;
-  std::string parcelamentoModo = "avista";
+  LandPayment parcelamentoModo = LandPayment::AVista;
   std::vector<ParcelaTerreno> parcelas;
   bool diluir = true;
+
+  bool operator==(const Terreno&) const = default;
 };
 
 struct Obras {
@@ -114,8 +131,10 @@ struct Obras {
   std::vector<Building> patios;
   std::optional<double> prazoMeses;
   std::vector<SoftCost> softCosts;
-  std::string fonte = "proporcional";
+  FundingSource fonte = FundingSource::Proporcional;
   std::optional<double> fonteCriPct;
+
+  bool operator==(const Obras&) const = default;
 };
 
 struct Locacao {
@@ -126,27 +145,33 @@ struct Locacao {
   std::optional<double> prazoContratoMeses;
   std::optional<Indexacao> reajusteIndexacao;
   std::optional<double> reajusteInicioMes;
+
+  bool operator==(const Locacao&) const = default;
 };
 
 // A parked reserve's settings (DSRA, extra PMTs) or the mismatch carry's.
 struct ReserveSettings {
   std::optional<double> n;
-  std::string origem = "cri";
+  ReserveOrigin origem = ReserveOrigin::Cri;
   std::optional<double> criPct;
-  std::string dist = "diluida";
+  ReserveCall dist = ReserveCall::Diluida;
   std::optional<Indexacao> indexacao;
+
+  bool operator==(const ReserveSettings&) const = default;
 };
 
 struct Cri {
   std::optional<double> volumeBruto;
   std::optional<double> feeEstruturacaoPct;
   Indexacao indexacao;
+  // Whether the thesis stores an index for the CRI (else the default one above is read).
+  bool hasIndexacao = false;
   std::optional<Indexacao> indexacaoPos;
   std::optional<double> habiteSeMes;
   std::optional<double> carenciaMeses;
   std::optional<double> durationMeses;
-  std::string liberacaoModo = "total_inicio";
-  std::string periodicidade = "mensal";
+  CriRelease liberacaoModo = CriRelease::TotalInicio;
+  CallPeriod periodicidade = CallPeriod::Mensal;
   ReserveSettings dsra;
   ReserveSettings pmts;
   bool carregoDesc = false;
@@ -157,16 +182,21 @@ struct Cri {
   bool usadoTerreno = false;
   bool usadoItbi = false;
   std::optional<Indexacao> parkingEquityIndexacao;
+  // Older reserve settings: carried along for the CRI tab, read by no figure.
   std::string reservaModo = "nenhum";
   std::optional<double> reservaMeses;
   std::string reservaDim = "auto";
   std::string reservaPmtsDist = "diluida";
   double reservaHibridoCriPct = 50.0;
+
+  bool operator==(const Cri&) const = default;
 };
 
 struct Trava {
   std::optional<double> tirPct;
   std::optional<double> bonusPct;
+
+  bool operator==(const Trava&) const = default;
 };
 
 struct Participante {
@@ -176,18 +206,24 @@ struct Participante {
   std::optional<double> pct;
   std::optional<std::string> empresaId;
   std::optional<Trava> trava;
+
+  bool operator==(const Participante&) const = default;
 };
 
 struct ParcelaSaida {
   std::optional<double> mes;
   std::optional<double> pct;
+
+  bool operator==(const ParcelaSaida&) const = default;
 };
 
 struct PermutanteSaida {
   std::string key;
   std::vector<ParcelaSaida> parcelas;
   std::optional<Indexacao> indexacaoParking;
-  std::string forma = "caixa";
+  PartnerPayment forma = PartnerPayment::Caixa;
+
+  bool operator==(const PermutanteSaida&) const = default;
 };
 
 struct Equity {
@@ -195,7 +231,7 @@ struct Equity {
   std::optional<double> takeOutMes;
   std::optional<double> custoTransacaoPct;
   std::optional<std::string> takeOutForma;
-  std::string aporteModo = "total_inicio";
+  EquityCalls aporteModo = EquityCalls::TotalInicio;
   std::optional<double> valuationNoiMes;
   std::optional<double> yocNoiMes;
   std::vector<Participante> participantes;
@@ -203,6 +239,8 @@ struct Equity {
   std::optional<double> sponsorPct;
   std::optional<Indexacao> prefIndexacao;
   std::optional<double> promotePct;
+
+  bool operator==(const Equity&) const = default;
 };
 
 struct Retrofit {
@@ -210,10 +248,12 @@ struct Retrofit {
   std::optional<double> valorImovel;
   std::optional<double> criSaldo;
   std::optional<Indexacao> criIndexacao;
-  std::string criModo = "acumula";
+  RetrofitDebt criModo = RetrofitDebt::Acumula;
   std::optional<double> criParcelaValor;
-  std::string criParcelaPeriodicidade = "mensal";
-  std::string pagamentoDonoBase = "hoje";
+  InstalmentPeriod criParcelaPeriodicidade = InstalmentPeriod::Mensal;
+  OwnerPaymentBase pagamentoDonoBase = OwnerPaymentBase::Hoje;
+
+  bool operator==(const Retrofit&) const = default;
 };
 
 struct TeseData {
@@ -226,6 +266,8 @@ struct TeseData {
   Retrofit retrofit;
   // Whether the lease group or any item sets a lease start (a valid equity flow needs one).
   bool hasLeaseStart = false;
+
+  bool operator==(const TeseData&) const = default;
 };
 
 // The few property values a scenario reads.
@@ -234,6 +276,8 @@ struct PropertyInfo {
   std::optional<double> landArea;
   std::optional<std::string> ownerName;
   std::optional<std::string> displayName;
+
+  bool operator==(const PropertyInfo&) const = default;
 };
 
 }  // namespace orv::engine

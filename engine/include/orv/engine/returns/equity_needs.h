@@ -12,7 +12,7 @@ namespace orv::engine {
 
 struct UsoRow {
   std::string nome;
-  std::optional<std::string> fonte;
+  std::optional<FundingSource> fonte;
   double cri = 0.0;
   double equity = 0.0;
   double total = 0.0;

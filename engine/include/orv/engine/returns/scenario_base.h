@@ -37,6 +37,6 @@ struct ScenarioBase {
 ScenarioBase scenarioBase(const TeseData& data, const MacroSnapshot* macro);
 
 // CRI share of a reserve's funding origin.
-double originCriShare(const std::string& origem, std::optional<double> criPct);
+double originCriShare(ReserveOrigin origem, std::optional<double> criPct);
 
 }  // namespace orv::engine

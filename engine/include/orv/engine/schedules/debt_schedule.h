@@ -31,21 +31,21 @@ struct DebtTerms {
   std::optional<double> carencia;
   std::optional<double> durationTotal;
   int horizon = 0;
-  std::string liberacao = "total_inicio";
-  std::string periodicidade = "mensal";
+  CriRelease liberacao = CriRelease::TotalInicio;
+  CallPeriod periodicidade = CallPeriod::Mensal;
   const std::vector<double>* costBy = nullptr;
   bool capitalizar = false;
   const std::vector<double>* noi = nullptr;
   std::optional<double> sweepDscr;
   double reserveOnTop = 0.0;
-  std::string reserveDist = "diluida";
+  ReserveCall reserveDist = ReserveCall::Diluida;
   double fee = 0.0;
 };
 
 DebtSchedule debtSchedule(const DebtTerms& terms);
 
 // Months between calls of a cost-following release.
-int callPeriod(const std::string& periodicidade);
+int callPeriod(CallPeriod periodicidade);
 
 template <typename F>
 void visitFields(const DebtRow& v, F&& f) {

@@ -1,14 +1,15 @@
 #pragma once
 // Places the CRI-funded part of each parked reserve on the draw calendar.
-#include <string>
 #include <vector>
+
+#include "orv/engine/model/modes.h"
 
 namespace orv::engine {
 
 struct ReserveBucket {
   double val = 0.0;
   double pctCri = 0.0;  // fraction 0..1
-  std::string dist = "diluida";
+  ReserveCall dist = ReserveCall::Diluida;
 };
 
 struct ReserveFunding {
@@ -18,8 +19,7 @@ struct ReserveFunding {
 };
 
 ReserveFunding reserveFunding(const std::vector<double>& costBy, double costsCRI,
-                              const std::vector<ReserveBucket>& buckets,
-                              const std::string& periodicidade, int horizon,
-                              const std::string& liberacao = "conforme_custo");
+                              const std::vector<ReserveBucket>& buckets, CallPeriod periodicidade,
+                              int horizon, CriRelease liberacao = CriRelease::ConformeCusto);
 
 }  // namespace orv::engine

@@ -11,6 +11,17 @@
 
 namespace orv::engine {
 
+// The project seen by its equity (closing to take-out), or the CRI's whole life.
+enum class StatementView { Equity, Cri };
+
+namespace modes {
+template <>
+struct Table<StatementView> {
+  static constexpr std::pair<StatementView, std::string_view> entries[] = {
+      {StatementView::Equity, "equity"}, {StatementView::Cri, "cri"}};
+};
+}  // namespace modes
+
 struct StatementCol {
   std::string key;
   std::string label;
@@ -24,7 +35,7 @@ struct MemoLine {
 };
 
 struct Statement {
-  std::string view;
+  StatementView view = StatementView::Equity;
   int horizon = 0;
   std::vector<StatementCol> cols;
   // values[c][t]: column c at month t.
@@ -37,7 +48,7 @@ struct Statement {
   double at(const std::string& key, int t) const;
 };
 
-Statement cashFlowStatement(const ScenarioResult& result, const std::string& view);
+Statement cashFlowStatement(const ScenarioResult& result, StatementView view);
 
 // pt-BR compact amount: 1.50M, 12.3k, (2.00B) for negatives.
 std::string formatCompact(double value);
