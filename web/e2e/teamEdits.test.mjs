@@ -79,23 +79,32 @@ const footer = (page) => page.locator('.footer-status');
 const identification = (page) => page.getByPlaceholder('ex.: Lote A · Setor 7');
 const notes = (page) => page.getByPlaceholder('Observações comerciais — texto livre…');
 
-/** Waits until the server holds a record passing `test` (a JS expression over r) and returns it. */
-function serverRecord(page, test) {
-  return waitForValue(page, async (source) => {
-    const token = localStorage.getItem('orv.central.access.v1');
-    const res = await fetch('/theses', { headers: { Authorization: `Bearer ${token}` } });
-    if (!res.ok) return null;
-    const check = new Function('r', `return ${source}`);
-    return (await res.json()).find((r) => check(r)) ?? null;
-  }, test);
+/** Waits until the server holds a record for which `found` is true, and returns it. */
+async function serverRecord(page, found) {
+  const deadline = Date.now() + 30_000;
+  for (;;) {
+    const list = await page
+      .evaluate(async () => {
+        const token = localStorage.getItem('orv.central.access.v1');
+        const res = await fetch('/theses', { headers: { Authorization: `Bearer ${token}` } });
+        return res.ok ? res.json() : [];
+      })
+      .catch(() => []);
+    const record = list.find(found);
+    if (record) return record;
+    if (Date.now() > deadline) throw new Error('o servidor não recebeu a alteração a tempo');
+    await new Promise((r) => setTimeout(r, 500));
+  }
 }
+
+const detail = (r) => r.scenario?.detalhamento ?? {};
 
 async function createSaved(page, name) {
   await page.getByRole('tab', { name: 'Imóveis', exact: true }).click();
   await page.getByRole('button', { name: 'Adicionar Imóvel' }).first().click();
   await identification(page).fill(name);
   await page.keyboard.press('Control+s');
-  await serverRecord(page, `r.scenario?.detalhamento?.terrain_name === ${JSON.stringify(name)}`);
+  await serverRecord(page, (r) => detail(r).terrain_name === name);
 }
 
 async function openFromList(page, name) {
@@ -111,7 +120,7 @@ test("a colleague's edit reaches an open tab; a clock an hour ahead reverts noth
   await openFromList(carla.page, 'Equipe Norte');
   await carla.page.getByRole('tab', { name: 'Comercial' }).click();
   await notes(carla.page).fill('nota da Carla');
-  await serverRecord(carla.page, `r.scenario?.detalhamento?.comercial?.notes === 'nota da Carla'`);
+  await serverRecord(carla.page, (r) => detail(r).comercial?.notes === 'nota da Carla');
 
   // Ana's tab holds no edit: live sync brings Carla's version into it.
   await ana.page.getByRole('tab', { name: 'Comercial' }).click();
@@ -123,12 +132,12 @@ test("a colleague's edit reaches an open tab; a clock an hour ahead reverts noth
   await ana.page.reload();
   await showImoveis(ana.page);
   await ana.page.waitForTimeout(4000);
-  await serverRecord(ana.page, `r.scenario?.detalhamento?.comercial?.notes === 'nota da Carla'`);
+  await serverRecord(ana.page, (r) => detail(r).comercial?.notes === 'nota da Carla');
 
   await identification(ana.page).fill('Equipe Norte · Ana');
   const both = await serverRecord(
     ana.page,
-    `r.scenario?.detalhamento?.terrain_name === 'Equipe Norte · Ana' && r.scenario?.detalhamento?.comercial?.notes === 'nota da Carla'`,
+    (r) => detail(r).terrain_name === 'Equipe Norte · Ana' && detail(r).comercial?.notes === 'nota da Carla',
   );
   assert.equal(both.scenario.detalhamento.comercial.notes, 'nota da Carla');
   assert.deepEqual(unexpected(ana.problems), []);
@@ -155,12 +164,12 @@ test('while pushes fail the footer says not synchronised; then the edits merge a
   await carla.page.getByRole('tab', { name: 'Comercial' }).click();
   await notes(carla.page).fill('nota da Carla');
   await identification(carla.page).fill('Equipe Sul · Carla');
-  await serverRecord(carla.page, `r.scenario?.detalhamento?.terrain_name === 'Equipe Sul · Carla'`);
+  await serverRecord(carla.page, (r) => detail(r).terrain_name === 'Equipe Sul · Carla');
 
   await ana.page.unroute(/\/theses\//, refuse);
   const merged = await serverRecord(
     ana.page,
-    `r.scenario?.detalhamento?.terrain_name === 'Equipe Sul · Carla' && r.scenario?.detalhamento?.comercial?.notes === 'nota da Ana'`,
+    (r) => detail(r).terrain_name === 'Equipe Sul · Carla' && detail(r).comercial?.notes === 'nota da Ana',
   );
   assert.equal(merged.scenario.detalhamento.comercial.notes, 'nota da Ana');
   await footer(ana.page).getByText(/mesclado com a edição de um colega; em 1 campo/).waitFor({ timeout: 15_000 });
