@@ -14,6 +14,11 @@ export interface SessionState {
   ready: boolean;
   /** The entry gate has been passed. */
   entered: boolean;
+  /**
+   * The stored session could not be checked because the server did not answer: the user is
+   * the one remembered on this machine, working from local data until the server confirms.
+   */
+  offline: boolean;
 }
 
 export const INITIAL_SESSION: SessionState = {
@@ -23,6 +28,7 @@ export const INITIAL_SESSION: SessionState = {
   loggedInAt: null,
   ready: false,
   entered: false,
+  offline: false,
 };
 
 export const sessionStore = createStore<SessionState>(INITIAL_SESSION);
