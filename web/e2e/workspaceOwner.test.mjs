@@ -11,7 +11,8 @@ import { launchBrowser, resultsDir, watchedPage } from './support/browser.mjs';
 import { freePort } from './support/server.mjs';
 
 const repo = resolve(import.meta.dirname, '../..');
-const dist = join(repo, 'web/dist');
+// ORV_WEB_DIST points at another build of the interface.
+const dist = process.env.ORV_WEB_DIST ?? join(repo, 'web/dist');
 const ADMIN_EMAIL = 'ana@orv.test';
 const MEMBER_EMAIL = 'bia@orv.test';
 const PASSWORD = 'Workspace-senha-1';

@@ -56,6 +56,7 @@ export function EntryGate({
   const ready = useStore(sessionStore, (s) => s.ready);
   const entered = useStore(sessionStore, (s) => s.entered);
   const current = useStore(sessionStore, (s) => s.user);
+  const unreachable = useStore(sessionStore, (s) => s.offline && s.user === null);
   const [stage, setStage] = useState<GateStage>('boot');
   const [email, setEmail] = useState('');
   const [senha, setSenha] = useState('');
@@ -142,7 +143,7 @@ export function EntryGate({
           email={email}
           senha={senha}
           error={error}
-          info={info}
+          info={info ?? (unreachable ? 'Sem conexão com o servidor. Entre quando ele voltar.' : null)}
           onEmail={setEmail}
           onSenha={setSenha}
           onError={(message) => {

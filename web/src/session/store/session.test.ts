@@ -129,7 +129,8 @@ describe('start-up check of a stored session', () => {
     ['no answer, then confirmed', new TypeError('Failed to fetch'), true, 'confirmed', { currentUserId: 'u1', offline: false }],
     ['a 503, then confirmed', new ApiError(503, ''), true, 'confirmed', { currentUserId: 'u1', offline: false }],
     ['no answer, then refused', new TypeError('Failed to fetch'), true, 'refused', { currentUserId: null, offline: false }],
-    ['no answer and nobody remembered', new TypeError('Failed to fetch'), false, null, { currentUserId: null, offline: false }],
+    ['no answer and nobody remembered', new TypeError('Failed to fetch'), false, null, { currentUserId: null, offline: true }],
+    ['a 404 from a wrong address', new ApiError(404, ''), true, 'confirmed', { currentUserId: 'u1', offline: false }],
   ])('start with %s', async (_label, failure, known, then, after) => {
     vi.useFakeTimers();
     const bootstrapSession = vi.fn(async (): Promise<PlatformUser> => Promise.reject(failure));
@@ -140,7 +141,7 @@ describe('start-up check of a stored session', () => {
     setSession(true);
     await actions.bootstrap();
     expect(api.logout).not.toHaveBeenCalled();
-    expect(store.getState()).toMatchObject({ ready: true, currentUserId: known ? 'u1' : null, offline: known });
+    expect(store.getState()).toMatchObject({ ready: true, currentUserId: known ? 'u1' : null, offline: true });
     expect(actions.sessionValid()).toBe(known);
 
     await vi.advanceTimersByTimeAsync(CONFIRM_FIRST_MS);

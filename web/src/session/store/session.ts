@@ -166,23 +166,25 @@ export function createSessionActions(store: Store<SessionState>, api: SessionApi
             currentUserId = me.id;
           } catch (error) {
             const known = remembered.read();
-            if (!isUnreachable(error)) {
+            if (isApiError(error) && isSessionRefusal(error.status)) {
               api.logout();
               remembered.write(null);
-            } else if (known) {
+            } else {
               // The tokens stay: they are renewed when the server answers again.
-              users = [known];
-              currentUserId = known.id;
               offline = true;
+              if (known) {
+                users = [known];
+                currentUserId = known.id;
+              }
             }
           }
         }
         set((s) => ({ ...withCurrent(s, users, currentUserId), ready: true, offline }));
-        if (offline) {
+        if (offline && currentUserId !== null) {
           confirmPause = CONFIRM_FIRST_MS;
           target?.addEventListener('online', onOnline);
           scheduleConfirm();
-        } else {
+        } else if (!offline) {
           remember(store.getState());
         }
       })();

@@ -15,8 +15,9 @@ export interface SessionState {
   /** The entry gate has been passed. */
   entered: boolean;
   /**
-   * The stored session could not be checked because the server did not answer: the user is
-   * the one remembered on this machine, working from local data until the server confirms.
+   * The stored session could not be checked because the server did not answer. With a user
+   * (the one remembered on this machine) the workspace works from local data until the server
+   * confirms; without one the sign-in form says the server is unreachable.
    */
   offline: boolean;
 }
