@@ -156,7 +156,7 @@ test('a property is created, autosaved, and still open after a reload', async ()
   await context.close();
 });
 
-test('an edit in one browser reaches the other, and never overwrites a dirty tab there', async () => {
+test('an edit in one browser reaches the other; the same field edited in both ends in one version, with a notice', async () => {
   const contextA = await browser.newContext({ viewport: { width: 1400, height: 880 } });
   const contextB = await browser.newContext({ viewport: { width: 1400, height: 880 } });
   const a = await signedInPage(contextA);
@@ -169,8 +169,14 @@ test('an edit in one browser reaches the other, and never overwrites a dirty tab
   await b.page.locator('.base-row', { hasText: 'Compartilhado' }).dblclick();
   await identification(b.page).fill('Versão de B');
   await identification(a.page).fill('Versão de A');
+  // Both save; the later push meets the other's version and is merged (its own value kept for
+  // the field both changed, its footer says so); the other page's clean tab then takes it.
   await a.page.waitForTimeout(20_000);
-  assert.equal(await identification(b.page).inputValue(), 'Versão de B');
+  const shown = await identification(a.page).inputValue();
+  assert.equal(await identification(b.page).inputValue(), shown);
+  assert.equal((await serverRecords(a.page)).filter((r) => nameOf(r) === shown).length, 1);
+  const footers = `${await footer(a.page).textContent()} ${await footer(b.page).textContent()}`;
+  assert.match(footers, /mesclado com a edição de um colega; em \d+ campo/);
   assert.deepEqual(unexpected(a.problems), []);
   assert.deepEqual(unexpected(b.problems), []);
   await contextA.close();
@@ -183,7 +189,8 @@ test('edits made while the server is down are all pushed once it is back', async
   await createSaved(page, 'Offline 0');
   await stopOrv();
   await identification(page).fill('Offline 1');
-  await footer(page).getByText('salvo automaticamente').waitFor({ timeout: 5000 });
+  // Never "salvo" for what the server does not have.
+  await footer(page).getByText(/não sincronizado/).waitFor({ timeout: 10_000 });
   await page.getByRole('tab', { name: 'Comercial' }).click();
   await page.getByPlaceholder('Observações comerciais — texto livre…').fill('anotado sem servidor');
   await page.waitForTimeout(4000);

@@ -16,11 +16,13 @@ const dist = process.env.ORV_WEB_DIST ?? join(repo, 'web/dist');
 const ADMIN_EMAIL = 'ana@orv.test';
 const MEMBER_EMAIL = 'bia@orv.test';
 const PASSWORD = 'Workspace-senha-1';
-// Refused connections while the server is down; no calculation service runs behind /api (503);
-// the first refused renewal of the session while the server is down is not an error either.
+// Refused connections while the server is down; no calculation service runs behind /api (503).
+// The map's worker script is fetched outside the page's routing, so while the server is down
+// it cannot load here (the desktop program serves it from the bundle like the rest).
 const EXPECTED_NOISE = [
   /Failed to load resource: net::ERR_CONNECTION_REFUSED/,
   /Failed to load resource: the server responded with a status of (404|503)/,
+  /Worker failed to load/,
 ];
 const unexpected = (problems) => problems.filter((p) => !EXPECTED_NOISE.some((re) => re.test(p)));
 
