@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "orv/host/file_writer.h"
 #include "orv/host/url_policy.h"
@@ -68,6 +70,24 @@ std::optional<std::vector<FileFilter>> filtersArg(const json& args) {
   return filters;
 }
 
+std::optional<WindowEdge> edgeArg(const json& args) {
+  static constexpr std::pair<std::string_view, WindowEdge> kEdges[]{
+      {"top", WindowEdge::top},
+      {"bottom", WindowEdge::bottom},
+      {"left", WindowEdge::left},
+      {"right", WindowEdge::right},
+      {"top-left", WindowEdge::topLeft},
+      {"top-right", WindowEdge::topRight},
+      {"bottom-left", WindowEdge::bottomLeft},
+      {"bottom-right", WindowEdge::bottomRight},
+  };
+  const auto name = stringArg(args, "edge");
+  if (!name) return std::nullopt;
+  for (const auto& [text, edge] : kEdges)
+    if (text == *name) return edge;
+  return std::nullopt;
+}
+
 Reply fromError(const std::optional<std::string>& error) {
   return error ? Reply::failure(*error) : Reply::success();
 }
@@ -116,6 +136,12 @@ void CommandRouter::handle(const json& message, Done done) {
   if (cmd == "window_is_maximized") return done(Reply::success(services_.isMainMaximized()));
   if (cmd == "window_start_drag") {
     services_.startMainMove();
+    return done(Reply::success());
+  }
+  if (cmd == "window_start_resize") {
+    const auto edge = edgeArg(args);
+    if (!edge) return done(invalidArgument("edge"));
+    services_.startMainResize(*edge);
     return done(Reply::success());
   }
   if (cmd == "app_version") return done(Reply::success(version_));

@@ -34,6 +34,7 @@ class FakeServices : public HostServices {
   void closeMain() override {}
   bool isMainMaximized() override { return true; }
   void startMainMove() override {}
+  void startMainResize(WindowEdge edge) override { resizes.push_back(edge); }
   std::string systemTheme() override { return "dark"; }
   std::optional<std::string> setMainIcon(const std::string&) override { return std::nullopt; }
   std::optional<std::string> openExternal(const std::string& url) override {
@@ -48,6 +49,7 @@ class FakeServices : public HostServices {
   void closeArticle() override {}
 
   SaveDialogRequest lastDialog;
+  std::vector<WindowEdge> resizes;
 };
 
 class HostCommands : public ::testing::Test {
@@ -257,6 +259,38 @@ TEST_F(HostCommands, AppReadyIsAlwaysOkAndRepeatable) {
   EXPECT_EQ(services.readyCalls, 2);
   EXPECT_EQ(call({{"cmd", "app_version"}, {"args", json::object()}}),
             json({{"ok", true}, {"value", "1.1.17"}}));
+}
+
+TEST_F(HostCommands, ResizeStartsOnlyFromANamedEdge) {
+  const std::vector<std::pair<json, std::optional<WindowEdge>>> cases{
+      {"top", WindowEdge::top},
+      {"bottom", WindowEdge::bottom},
+      {"left", WindowEdge::left},
+      {"right", WindowEdge::right},
+      {"top-left", WindowEdge::topLeft},
+      {"top-right", WindowEdge::topRight},
+      {"bottom-left", WindowEdge::bottomLeft},
+      {"bottom-right", WindowEdge::bottomRight},
+      {"Top", std::nullopt},
+      {"n", std::nullopt},
+      {"", std::nullopt},
+      {3, std::nullopt},
+      {nullptr, std::nullopt},
+  };
+  for (const auto& [edge, expected] : cases) {
+    SCOPED_TRACE(edge.dump());
+    services.resizes.clear();
+    const json reply = call({{"cmd", "window_start_resize"}, {"args", {{"edge", edge}}}});
+    if (expected) {
+      EXPECT_EQ(reply, json({{"ok", true}, {"value", nullptr}}));
+      EXPECT_EQ(services.resizes, std::vector<WindowEdge>{*expected});
+    } else {
+      EXPECT_EQ(reply, json({{"ok", false}, {"error", "argumento inválido: edge"}}));
+      EXPECT_TRUE(services.resizes.empty());
+    }
+  }
+  EXPECT_EQ(call({{"cmd", "window_start_resize"}}),
+            json({{"ok", false}, {"error", "argumento inválido: edge"}}));
 }
 
 TEST_F(HostCommands, OpenUrlOnlyForWebMailAndPhone) {

@@ -26,7 +26,7 @@
 extern char** environ;
 
 #ifdef ORV_HOST_HAVE_XTEST
-bool clickScreen(const std::string& display, int x, int y);
+#include "x_display.h"
 #endif
 
 namespace {
@@ -208,6 +208,7 @@ class HostLifecycle : public ::testing::Test {
     fs::remove_all(dataHome_);
   }
   void TearDown() override {
+    windowManager_.reset();
     xserver_.reset();
     if (!dataHome_.empty()) fs::remove_all(dataHome_);
   }
@@ -257,6 +258,16 @@ class HostLifecycle : public ::testing::Test {
     return std::strtol(count.output().c_str(), nullptr, 10);
   }
 
+  // A window manager on the test's display, when one is installed: maximising needs one.
+  bool startWindowManager() {
+    const auto openbox = findProgram("openbox");
+    if (!openbox) return false;
+    windowManager_.emplace(std::vector<std::string>{*openbox, "--sm-disable"},
+                           environmentWith({"DISPLAY=" + display_}), false);
+    std::this_thread::sleep_for(1s);
+    return windowManager_->started();
+  }
+
   void quit(Child& host) {
     host.signal(SIGTERM);
     EXPECT_EQ(host.waitExit(15s), 0) << host.output();
@@ -264,11 +275,13 @@ class HostLifecycle : public ::testing::Test {
   }
 
   std::optional<Child> xserver_;
+  std::optional<Child> windowManager_;
   std::string display_;
   fs::path dataHome_;
 };
 
-const std::vector<std::string> kLifeCycle{"orv-trace: splash shown", "orv-trace: main hidden",
+// The main page starts loading before the splash is shown; both come before app_ready.
+const std::vector<std::string> kLifeCycle{"orv-trace: main hidden", "orv-trace: splash shown",
                                           "orv-trace: app_ready", "orv-trace: main shown",
                                           "orv-trace: splash closed"};
 
@@ -341,5 +354,84 @@ TEST_F(HostLifecycle, BridgeRepliesAndWebsiteDataSurviveARestart) {
   }
   EXPECT_EQ(urls, expected);
 }
+
+#ifdef ORV_HOST_HAVE_XTEST
+TEST_F(HostLifecycle, FramelessWindowResizesMaximisesAndAsksThePageBeforeClosing) {
+  const bool managed = startWindowManager();
+  auto host = startHost(ORV_HOST_FIXTURE_DIST);
+  ASSERT_TRUE(host->started());
+  ASSERT_TRUE(host->waitFor({"fixture-bridge ok", "orv-trace: splash closed"}, 20s))
+      << host->output();
+  const std::string title = "Orv Veltrano";
+  // The window manager maps the window a moment after the program asks.
+  std::optional<ScreenBox> box;
+  for (auto deadline = Clock::now() + 5s; !box && Clock::now() < deadline;
+       std::this_thread::sleep_for(100ms))
+    box = windowBox(display_, title);
+  ASSERT_TRUE(box);
+
+  // Output since a mark contains the needle (resize events repeat, so counts mislead).
+  auto waitAfter = [&](std::size_t mark, const std::string& needle, Clock::duration timeout) {
+    return host->waitUntil(
+        [&](const std::string& output) { return output.find(needle, mark) != std::string::npos; },
+        timeout);
+  };
+  const std::string maximised = "fixture-resized {\"maximized\":true}";
+  const std::string restored = "fixture-resized {\"maximized\":false}";
+
+  // A double click on the title bar reaches the page and toggles the maximised state.
+  if (managed) {
+    ASSERT_TRUE(host->waitFor({maximised}, 10s)) << host->output();
+    std::this_thread::sleep_for(500ms);  // let the window manager finish placing it
+    std::size_t mark = host->output().size();
+    ASSERT_TRUE(doubleClickScreen(display_, box->x + box->width / 2, box->y + 20));
+    ASSERT_TRUE(waitAfter(mark, restored, 10s)) << host->output();
+    std::this_thread::sleep_for(500ms);
+    box = windowBox(display_, title);
+    ASSERT_TRUE(box);
+  } else {
+    ASSERT_TRUE(doubleClickScreen(display_, box->x + box->width / 2, box->y + 20));
+    EXPECT_TRUE(host->waitFor({"orv-trace: command window_toggle_maximize"}, 10s))
+        << host->output();
+    std::cerr << "no window manager (openbox): the maximise itself is not checked\n";
+  }
+
+  // Pressing the resize corner and dragging resizes the window by as much.
+  const int cornerX = box->x + box->width - 4;
+  const int cornerY = box->y + box->height - 4;
+  ASSERT_TRUE(pressScreen(display_, cornerX, cornerY));
+  EXPECT_TRUE(host->waitFor({"orv-trace: command window_start_resize"}, 10s)) << host->output();
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(dragPointer(display_, cornerX, cornerY, cornerX - 150, cornerY - 100));
+  ASSERT_TRUE(releasePointer(display_));
+  std::optional<ScreenBox> resized;
+  for (auto deadline = Clock::now() + 5s; Clock::now() < deadline;
+       std::this_thread::sleep_for(100ms)) {
+    resized = windowBox(display_, title);
+    if (resized && resized->width < box->width) break;
+  }
+  ASSERT_TRUE(resized);
+  EXPECT_NEAR(resized->width, box->width - 150, 4);
+  EXPECT_NEAR(resized->height, box->height - 100, 4);
+  if (managed) {
+    const std::size_t mark = host->output().size();
+    ASSERT_TRUE(doubleClickScreen(display_, resized->x + resized->width / 2, resized->y + 20));
+    EXPECT_TRUE(waitAfter(mark, maximised, 10s)) << host->output();
+  }
+
+  // The window manager's close goes to the page, which answers and keeps the window.
+  ASSERT_TRUE(askWindowToClose(display_, title));
+  EXPECT_TRUE(host->waitFor({"fixture-close-asked 1", "orv-trace: close: the page answers"}, 10s))
+      << host->output();
+  EXPECT_FALSE(host->waitExit(1s)) << host->output();
+  // The page hangs on the next request; a request after that still closes the window.
+  ASSERT_TRUE(askWindowToClose(display_, title));
+  EXPECT_TRUE(host->waitFor({"fixture-close-asked 2"}, 10s)) << host->output();
+  std::this_thread::sleep_for(3500ms);
+  ASSERT_TRUE(askWindowToClose(display_, title));
+  EXPECT_EQ(host->waitExit(15s), 0) << host->output();
+  EXPECT_NE(host->output().find("orv-trace: main closed"), std::string::npos) << host->output();
+}
+#endif
 
 }  // namespace

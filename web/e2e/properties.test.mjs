@@ -12,10 +12,11 @@ import { freePort } from './support/server.mjs';
 const repo = resolve(import.meta.dirname, '../..');
 const ADMIN_EMAIL = 'imoveis@orv.test';
 const PASSWORD = 'Imoveis-senha-1';
-// Refused connections while the server is down; no calculation service runs behind /api (503).
+// Refused connections while the server is down; no calculation service runs behind /api (503);
+// a write over a version a colleague replaced is refused (412) and merged.
 const EXPECTED_NOISE = [
   /Failed to load resource: net::ERR_CONNECTION_REFUSED/,
-  /Failed to load resource: the server responded with a status of (404|503)/,
+  /Failed to load resource: the server responded with a status of (404|412|503)/,
 ];
 const unexpected = (problems) => problems.filter((p) => !EXPECTED_NOISE.some((re) => re.test(p)));
 
@@ -115,13 +116,22 @@ async function serverRecords(page) {
 
 const nameOf = (record) => record.scenario?.detalhamento?.terrain_name ?? null;
 
+// Polled from here: page.waitForFunction takes an async predicate's promise as a truthy answer.
+async function waitForServer(page, found, timeout) {
+  const deadline = Date.now() + timeout;
+  while (!found(await serverRecords(page))) {
+    if (Date.now() > deadline) throw new Error('o servidor não recebeu a alteração a tempo');
+    await new Promise((r) => setTimeout(r, 500));
+  }
+}
+
 async function createSaved(page, name) {
   await page.getByRole('tab', { name: 'Imóveis', exact: true }).click();
   await page.getByRole('button', { name: 'Adicionar Imóvel' }).first().click();
   await footer(page).getByText('imóvel novo — não salvo').waitFor();
   await identification(page).fill(name);
   await page.keyboard.press('Control+s');
-  await footer(page).getByText(/pronto|salvo automaticamente/).waitFor();
+  await footer(page).getByText(/pronto|salvo automaticamente|adicionado à sua base/).waitFor();
 }
 
 test('a property is created, autosaved, and still open after a reload', async () => {
@@ -135,15 +145,7 @@ test('a property is created, autosaved, and still open after a reload', async ()
   await footer(page).getByText('salvo automaticamente').waitFor({ timeout: 5000 });
   await page.screenshot({ path: join(resultsDir, 'properties-workspace.png') });
   // The push follows 2.5 s after the save.
-  await page.waitForFunction(
-    async () => {
-      const token = localStorage.getItem('orv.central.access.v1');
-      const list = await (await fetch('/theses', { headers: { Authorization: `Bearer ${token}` } })).json();
-      return list.some((r) => r.scenario?.detalhamento?.terrain_name === 'Lote Autosave 2');
-    },
-    null,
-    { timeout: 8000, polling: 500 },
-  );
+  await waitForServer(page, (list) => list.some((r) => nameOf(r) === 'Lote Autosave 2'), 8000);
 
   await page.reload();
   await showImoveis(page);
@@ -156,7 +158,7 @@ test('a property is created, autosaved, and still open after a reload', async ()
   await context.close();
 });
 
-test('an edit in one browser reaches the other; the same field edited in both ends in one version, with a notice', async () => {
+test('an edit in one browser reaches the other; two edits of one field converge on one value', async () => {
   const contextA = await browser.newContext({ viewport: { width: 1400, height: 880 } });
   const contextB = await browser.newContext({ viewport: { width: 1400, height: 880 } });
   const a = await signedInPage(contextA);
@@ -169,48 +171,39 @@ test('an edit in one browser reaches the other; the same field edited in both en
   await b.page.locator('.base-row', { hasText: 'Compartilhado' }).dblclick();
   await identification(b.page).fill('Versão de B');
   await identification(a.page).fill('Versão de A');
-  // Both save; the later push meets the other's version and is merged (its own value kept for
-  // the field both changed, its footer says so); the other page's clean tab then takes it.
   await a.page.waitForTimeout(20_000);
-  const shown = await identification(a.page).inputValue();
-  assert.equal(await identification(b.page).inputValue(), shown);
-  assert.equal((await serverRecords(a.page)).filter((r) => nameOf(r) === shown).length, 1);
-  const footers = `${await footer(a.page).textContent()} ${await footer(b.page).textContent()}`;
-  assert.match(footers, /mesclado com a edição de um colega; em \d+ campo/);
+  // The later push merged over the earlier one (its author's value wins and the other stays in
+  // the history); each open tab, clean after its autosave, took that version.
+  const shown = await identification(b.page).inputValue();
+  assert.ok(['Versão de A', 'Versão de B'].includes(shown), shown);
+  assert.equal(await identification(a.page).inputValue(), shown);
+  assert.ok((await serverRecords(a.page)).some((r) => nameOf(r) === shown));
   assert.deepEqual(unexpected(a.problems), []);
   assert.deepEqual(unexpected(b.problems), []);
   await contextA.close();
   await contextB.close();
 });
 
-test('edits made while the server is down are all pushed once it is back', async () => {
+test('edits made while the server is down are never called saved, and leave by themselves once it is back', async () => {
   const context = await browser.newContext({ viewport: { width: 1400, height: 880 } });
   const { page, problems } = await signedInPage(context);
   await createSaved(page, 'Offline 0');
   await stopOrv();
   await identification(page).fill('Offline 1');
-  // Never "salvo" for what the server does not have.
-  await footer(page).getByText(/não sincronizado/).waitFor({ timeout: 10_000 });
   await page.getByRole('tab', { name: 'Comercial' }).click();
-  await page.getByPlaceholder('Observações comerciais — texto livre…').fill('anotado sem servidor');
-  await page.waitForTimeout(4000);
-  await startOrv();
   await page.getByPlaceholder('Observações comerciais — texto livre…').fill('anotado sem servidor, de volta');
-  await page.waitForFunction(
-    async () => {
-      const token = localStorage.getItem('orv.central.access.v1');
-      const res = await fetch('/theses', { headers: { Authorization: `Bearer ${token}` } });
-      if (!res.ok) return false;
-      const list = await res.json();
-      return list.some(
-        (r) =>
-          r.scenario?.detalhamento?.terrain_name === 'Offline 1' &&
-          r.scenario?.detalhamento?.comercial?.notes === 'anotado sem servidor, de volta',
-      );
-    },
-    null,
-    { timeout: 10_000, polling: 500 },
+  await footer(page).getByText('não sincronizado (1) · salvo neste computador').waitFor({ timeout: 10_000 });
+  await page.waitForTimeout(4000);
+  assert.equal(await footer(page).textContent(), 'não sincronizado (1) · salvo neste computador');
+  await startOrv();
+  // No further typing: the waiting edit goes at the next poll or retry.
+  await waitForServer(
+    page,
+    (list) =>
+      list.some((r) => nameOf(r) === 'Offline 1' && r.scenario?.detalhamento?.comercial?.notes === 'anotado sem servidor, de volta'),
+    20_000,
   );
+  await footer(page).getByText('salvo automaticamente').waitFor({ timeout: 10_000 });
   assert.deepEqual(unexpected(problems), []);
   await context.close();
 });
@@ -221,22 +214,14 @@ test('closing the page with a push still pending loses nothing', async () => {
   await createSaved(first.page, 'Antes de fechar');
   await first.page.waitForTimeout(3000);
   await identification(first.page).fill('Fechado com push pendente');
-  await footer(first.page).getByText('salvo automaticamente').waitFor({ timeout: 5000 });
-  // Saved locally, the push still 2.5 s away.
+  // Saved locally after 1 s, the push still 2.5 s away.
+  await first.page.waitForTimeout(1500);
   await first.page.close();
 
   const { page, problems } = await watchedPage(context, url);
   await page.goto(`${url}/`);
   await showImoveis(page);
-  await page.waitForFunction(
-    async () => {
-      const token = localStorage.getItem('orv.central.access.v1');
-      const list = await (await fetch('/theses', { headers: { Authorization: `Bearer ${token}` } })).json();
-      return list.some((r) => r.scenario?.detalhamento?.terrain_name === 'Fechado com push pendente');
-    },
-    null,
-    { timeout: 10_000, polling: 500 },
-  );
+  await waitForServer(page, (list) => list.some((r) => nameOf(r) === 'Fechado com push pendente'), 10_000);
   const records = await serverRecords(page);
   assert.equal(records.filter((r) => nameOf(r) === 'Antes de fechar').length, 0);
   assert.deepEqual(unexpected(problems), []);

@@ -3,12 +3,14 @@ import { after, before, test } from 'node:test';
 import { join } from 'node:path';
 import { launchBrowser, resultsDir, watchedPage } from './support/browser.mjs';
 import { startServer } from './support/server.mjs';
+import { bootstrapPassword, firstSignIn } from './support/signIn.mjs';
 
+const ADMIN_EMAIL = 'shell@orv.test';
 let server;
 let browser;
 
 before(async () => {
-  server = await startServer();
+  server = await startServer({ extraArgs: ['--bootstrap-admin', ADMIN_EMAIL] });
   browser = await launchBrowser();
 });
 
@@ -24,7 +26,14 @@ test('the shell loads from orv-server without a console error', async () => {
   await page.getByText('Orv Veltrano · v1.1.17').waitFor();
   assert.equal(await page.locator('.app-footer').getByText('Orv Corp.').count(), 1);
   assert.equal(await page.locator('.market-item').count(), 9);
-  // The header reads the calculation service (fed with offline data in tests).
+  // The header reads the calculation service (fed with offline data in tests), once signed in.
+  const macroAsks = [];
+  page.on('request', (request) => {
+    if (request.url().includes('/macro/current')) macroAsks.push(request.url());
+  });
+  await page.waitForTimeout(500);
+  assert.deepEqual(macroAsks, []);
+  await firstSignIn(page, { email: ADMIN_EMAIL, temporary: await bootstrapPassword(server), password: 'Shell-senha-1' });
   const ipca = page.locator('[data-indicator="ipca"]');
   await ipca.locator('.market-value', { hasText: '4,61%' }).waitFor({ state: 'attached' });
   assert.equal(await ipca.locator('.market-mark').textContent(), '▲');

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "orv/host/gtk/view_settings.h"
+
 namespace orv::host::gtk {
 namespace {
 
@@ -23,8 +25,11 @@ ArticleWindow::ArticleWindow(WebKitWebContext* webContext, const std::string& ur
 
   // A content manager of its own: no bridge, no host settings in remote pages.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext,
-                                       "user-content-manager", content, nullptr));
+  WebKitSettings* settings = newViewSettings();
+  view_ =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext,
+                                   "user-content-manager", content, "settings", settings, nullptr));
+  g_object_unref(settings);
   g_object_unref(content);
   g_signal_connect(view_, "create", G_CALLBACK(onCreateFromArticle), nullptr);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));

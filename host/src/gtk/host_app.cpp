@@ -9,6 +9,7 @@
 
 #include "orv/host/data_dirs.h"
 #include "orv/host/gtk/save_dialog.h"
+#include "orv/host/gtk/view_settings.h"
 #include "orv/host/trace.h"
 #include "orv/host/url_policy.h"
 
@@ -18,6 +19,32 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kAppBase = "orv://app";
+
+// A close request the page leaves unanswered this long is taken as a hung page: the next
+// request closes the window without asking.
+constexpr gint64 kUnansweredCloseUs = 3 * G_USEC_PER_SEC;
+
+GdkWindowEdge gdkEdge(WindowEdge edge) {
+  switch (edge) {
+    case WindowEdge::top:
+      return GDK_WINDOW_EDGE_NORTH;
+    case WindowEdge::bottom:
+      return GDK_WINDOW_EDGE_SOUTH;
+    case WindowEdge::left:
+      return GDK_WINDOW_EDGE_WEST;
+    case WindowEdge::right:
+      return GDK_WINDOW_EDGE_EAST;
+    case WindowEdge::topLeft:
+      return GDK_WINDOW_EDGE_NORTH_WEST;
+    case WindowEdge::topRight:
+      return GDK_WINDOW_EDGE_NORTH_EAST;
+    case WindowEdge::bottomLeft:
+      return GDK_WINDOW_EDGE_SOUTH_WEST;
+    case WindowEdge::bottomRight:
+      return GDK_WINDOW_EDGE_SOUTH_EAST;
+  }
+  return GDK_WINDOW_EDGE_SOUTH_EAST;
+}
 
 // Keeps the page's pending promise (and the JS context its answer is made in) until the
 // command answers, possibly after a dialog.
@@ -90,6 +117,7 @@ HostApp::HostApp(const AppContext& context)
       scheme_(context, contentSecurityPolicy(context.config)) {}
 
 HostApp::~HostApp() {
+  if (closeAnswer_) g_cancellable_cancel(closeAnswer_.get());
   article_.reset();
   if (GtkSettings* settings = gtk_settings_get_default())
     g_signal_handlers_disconnect_by_data(settings, this);
@@ -101,8 +129,11 @@ HostApp::~HostApp() {
 void HostApp::start() {
   createWebContext();
   applyIcons();
-  createSplash();
+  // The page holds the splash for about three seconds from its own start, so the main
+  // page starts loading first; the splash then shares its web process instead of
+  // launching a second one.
   createMain();
+  createSplash();
   GtkSettings* settings = gtk_settings_get_default();
   theme_ = systemTheme();
   g_signal_connect(settings, "notify::gtk-application-prefer-dark-theme",
@@ -145,8 +176,14 @@ void HostApp::createSplash() {
 
   // No bridge and no host settings on the splash: it only animates.
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_.get(),
-                                            "user-content-manager", content, nullptr));
+  WebKitSettings* settings = newViewSettings();
+  auto* view = mainView_ ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view",
+                                                        mainView_, "user-content-manager", content,
+                                                        "settings", settings, nullptr))
+                         : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                                        webContext_.get(), "user-content-manager",
+                                                        content, "settings", settings, nullptr));
+  g_object_unref(settings);
   g_object_unref(content);
   gtk_widget_set_size_request(GTK_WIDGET(view), 480, 320);
   const GdkRGBA paper{0xF5 / 255.0, 0xF3 / 255.0, 0xEE / 255.0, 1.0};
@@ -187,7 +224,7 @@ void HostApp::createMain() {
                    G_CALLBACK(&HostApp::onMessage), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "orv", nullptr);
 
-  WebKitSettings* settings = webkit_settings_new();
+  WebKitSettings* settings = newViewSettings();
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, traceEnabled());
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 #ifndef NDEBUG
@@ -212,6 +249,7 @@ void HostApp::createMain() {
   g_signal_connect(mainView_, "decide-policy", G_CALLBACK(&HostApp::onDecidePolicy), this);
   g_signal_connect(mainView_, "create", G_CALLBACK(&HostApp::onCreate), this);
   g_signal_connect(mainView_, "button-press-event", G_CALLBACK(&HostApp::onButtonPress), this);
+  g_signal_connect(mainView_, "button-release-event", G_CALLBACK(&HostApp::onButtonRelease), this);
 #ifdef NDEBUG
   // Only text fields keep WebKit's menu (cut, copy, paste); "Reload" and "Back" would break
   // the interface. Development builds keep it for the inspector.
@@ -222,6 +260,8 @@ void HostApp::createMain() {
                    }),
                    nullptr);
 #endif
+  // The window manager's close (Alt+F4, the task bar) asks the page first.
+  g_signal_connect(main_, "delete-event", G_CALLBACK(&HostApp::onDeleteEvent), this);
   g_signal_connect(main_, "window-state-event", G_CALLBACK(&HostApp::onWindowState), this);
   g_signal_connect(main_, "configure-event", G_CALLBACK(&HostApp::onConfigure), this);
   g_signal_connect(main_, "map", G_CALLBACK(traceMapped), const_cast<char*>("main shown"));
@@ -235,6 +275,7 @@ void HostApp::createMain() {
                    this);
   g_signal_connect(mainView_, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+                     if (event == WEBKIT_LOAD_COMMITTED) trace("main page committed");
                      if (event == WEBKIT_LOAD_FINISHED) trace("main page loaded");
                    }),
                    nullptr);
@@ -314,6 +355,64 @@ gboolean HostApp::onButtonPress(GtkWidget*, GdkEventButton* event, gpointer self
   return FALSE;  // the page still gets the click
 }
 
+gboolean HostApp::onButtonRelease(GtkWidget*, GdkEventButton*, gpointer self) {
+  // A move or resize asked for after the release would follow the mouse with no button down.
+  static_cast<HostApp*>(self)->lastPress_.reset();
+  return FALSE;
+}
+
+gboolean HostApp::onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<HostApp*>(self)->requestClose();
+  return TRUE;  // the window goes only through closeMain
+}
+
+void HostApp::requestClose() {
+  const gint64 now = g_get_monotonic_time();
+  if (closeAskedAt_) {
+    if (now - *closeAskedAt_ >= kUnansweredCloseUs) {
+      trace("close: the page did not answer");
+      closeMain();
+    }
+    return;
+  }
+  if (!mainView_ || !webkit_web_view_get_is_web_process_responsive(mainView_)) {
+    trace("close: the page is not responding");
+    closeMain();
+    return;
+  }
+  // The page cancels the event when it takes over (asks about unsaved work, then calls
+  // window_close); nobody cancelling it means nothing there cares.
+  trace("close requested");
+  closeAskedAt_ = now;
+  closeAnswer_ = GObjectRef<GCancellable>::adopt(g_cancellable_new());
+  static constexpr const char* kAsk =
+      "window.dispatchEvent(new CustomEvent(\"orv-host:close-requested\", {cancelable: true}))";
+  webkit_web_view_evaluate_javascript(mainView_, kAsk, -1, nullptr, nullptr, closeAnswer_.get(),
+                                      &HostApp::onCloseAnswered, this);
+}
+
+void HostApp::onCloseAnswered(GObject* view, GAsyncResult* result, gpointer self) {
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    g_error_free(error);
+    return;  // the host is going away
+  }
+  auto* app = static_cast<HostApp*>(self);
+  app->closeAskedAt_.reset();
+  app->closeAnswer_.reset();
+  const bool pageTookOver = value && jsc_value_is_boolean(value) && !jsc_value_to_boolean(value);
+  if (value) g_object_unref(value);
+  if (error) g_error_free(error);
+  if (pageTookOver) {
+    trace("close: the page answers");
+    return;
+  }
+  trace("close: nothing to ask");
+  app->closeMain();
+}
+
 void HostApp::onThemeChanged(GObject*, GParamSpec*, gpointer self) {
   auto* app = static_cast<HostApp*>(self);
   const std::string theme = app->systemTheme();
@@ -378,6 +477,7 @@ void HostApp::toggleMaximizeMain() {
 }
 
 void HostApp::closeMain() {
+  if (!main_) return;
   // Not from inside the view's own signal: destroy on the next loop turn.
   g_idle_add(
       +[](gpointer self) -> gboolean {
@@ -396,6 +496,12 @@ void HostApp::startMainMove() {
   if (!main_ || !lastPress_) return;
   gtk_window_begin_move_drag(GTK_WINDOW(main_), lastPress_->button, lastPress_->x, lastPress_->y,
                              lastPress_->time);
+}
+
+void HostApp::startMainResize(WindowEdge edge) {
+  if (!main_ || !lastPress_) return;
+  gtk_window_begin_resize_drag(GTK_WINDOW(main_), gdkEdge(edge), lastPress_->button, lastPress_->x,
+                               lastPress_->y, lastPress_->time);
 }
 
 std::string HostApp::systemTheme() {

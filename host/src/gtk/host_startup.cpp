@@ -23,6 +23,7 @@ gboolean quitOnSignal(gpointer) {
 }  // namespace
 
 int hostStartup(int argc, char** argv) {
+  trace("start");
   std::optional<AppContext> context;
   switch (buildOnLargeStack(context)) {
     case BuildOutcome::threadFailed:
@@ -39,6 +40,7 @@ int hostStartup(int argc, char** argv) {
     std::fputs("error while running application: no display to open the windows on\n", stderr);
     return 1;
   }
+  trace("display open");
   g_set_prgname("orv");
   g_set_application_name(context->config.productName.c_str());
   g_unix_signal_add(SIGTERM, quitOnSignal, nullptr);

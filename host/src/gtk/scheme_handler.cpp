@@ -2,7 +2,10 @@
 
 #include <libsoup/soup.h>
 
+#include <string>
+
 #include "orv/host/gtk/gobject_ref.h"
+#include "orv/host/trace.h"
 #include "orv/host/url_policy.h"
 
 namespace orv::host::gtk {
@@ -39,6 +42,7 @@ void AppScheme::answer(WebKitURISchemeRequest* request) const {
       mime = std::string(asset->mime);
     }
   }
+  if (traceEnabled()) trace("serve " + std::string(rawPath ? rawPath : "?"));
   if (!bytes) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
     webkit_uri_scheme_request_finish_error(request, error);

@@ -40,3 +40,18 @@ export async function watchedPage(context, baseUrl) {
   );
   return { page, problems };
 }
+
+/**
+ * Polls `pageFunction` in the page until it gives a truthy value, and returns that value.
+ * (Playwright's waitForFunction takes a promise as truthy, so an async check would pass at
+ * once; this awaits it.)
+ */
+export async function waitForValue(page, pageFunction, arg, { timeout = 30_000, interval = 500 } = {}) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await page.evaluate(pageFunction, arg).catch(() => null);
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`esperou ${timeout} ms sem resultado`);
+    await new Promise((r) => setTimeout(r, interval));
+  }
+}

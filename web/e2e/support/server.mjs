@@ -23,7 +23,7 @@ export function freePort() {
  * calc: settings for the calculation service (merged over the offline defaults), or false
  * to leave it with its built-in upstreams.
  */
-export async function startServer({ extraArgs = [], calc = {} } = {}) {
+export async function startServer({ extraArgs = [], calc = {}, webDir = join(repo, 'web/dist') } = {}) {
   const port = await freePort();
   const dataDir = mkdtempSync(join(tmpdir(), 'orv-e2e-'));
   // ORV_SERVER_BIN points at another build directory's server.
@@ -31,7 +31,7 @@ export async function startServer({ extraArgs = [], calc = {} } = {}) {
   const calcArgs = calc === false ? [] : prepareOfflineCalc(bin, dataDir, calc);
   const child = spawn(
     bin,
-    ['--port', String(port), '--data-dir', dataDir, '--web-dir', join(repo, 'web/dist'), ...calcArgs, ...extraArgs],
+    ['--port', String(port), '--data-dir', dataDir, '--web-dir', webDir, ...calcArgs, ...extraArgs],
     { stdio: ['ignore', 'pipe', 'pipe'] },
   );
   let output = '';

@@ -68,3 +68,20 @@ export function hostSettings(): Partial<HostSettings> | undefined {
 /** Events the host raises on the page's window. */
 export const HOST_RESIZED_EVENT = 'orv-host:resized';
 export const HOST_THEME_EVENT = 'orv-host:theme';
+/**
+ * The window manager was asked to close the window (Alt+F4, the task bar). Cancelling the
+ * event tells the host the page will ask about unsaved work and call `window_close` itself;
+ * an event nobody cancels closes the window at once.
+ */
+export const HOST_CLOSE_REQUESTED_EVENT = 'orv-host:close-requested';
+
+/** Where a resize of the frameless window starts (`window_start_resize`). */
+export type WindowEdge =
+  | 'top'
+  | 'bottom'
+  | 'left'
+  | 'right'
+  | 'top-left'
+  | 'top-right'
+  | 'bottom-left'
+  | 'bottom-right';

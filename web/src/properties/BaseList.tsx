@@ -1,4 +1,4 @@
-import { lazy, Suspense, useEffect, useMemo, useRef, useState } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { formatArea } from '../common/format';
 import { PanelBoundary } from '../common/PanelBoundary';
 import { useStore } from '../common/store';
@@ -8,6 +8,8 @@ import { editedDate, INITIAL_SORT, matchesSearch, nextSort, sortRows, toRow, typ
 import { rowExport, rowExportFileName, saveJsonFile } from './exportJson';
 import type { Json } from './record/shape';
 import { newThesis } from './record/defaults';
+import { ConfirmDialog } from '../common/ConfirmDialog';
+import { useDismiss } from './useDismiss';
 import './properties.css';
 
 const BaseMap = lazy(() => import('./BaseMap'));
@@ -44,13 +46,84 @@ function addThesis(id: string): void {
   const open = workspaceTabs.store.getState().tabs.find((t) => t.savedId === id);
   const d = ((open?.scenario ?? entry.scenario).detalhamento as Json | undefined) ?? {};
   const teses = Array.isArray(d.teses) ? d.teses : [];
+  const clean = workspaceTabs.store
+    .getState()
+    .tabs.filter((t) => t.savedId === id && !t.isDirty)
+    .map((t) => t.id);
   workspaceTabs.setImovelTeses(id, [...teses, newThesis(teses.length)]);
+  // The record is saved with its new thesis; a tab that had nothing unsaved has nothing unsaved now.
+  for (const tabId of clean) workspaceTabs.saveTab(tabId);
 }
 
 function openRow(id: string): void {
   const open = workspaceTabs.store.getState().tabs.find((t) => t.savedId === id && t.teseId === undefined);
   if (open) workspaceTabs.switchTab(open.id);
   else workspaceTabs.openSaved(id);
+}
+
+function exportRow(id: string): void {
+  const entry = propertyStore.get(id);
+  if (entry) void saveJsonFile(rowExportFileName(entry), rowExport(entry));
+}
+
+const MENU_HEIGHT = 150;
+
+/** The row's actions in their own column, behind one button: never over the row's data. */
+function RowActions({ row, onRemove }: { row: BaseRow; onRemove: () => void }) {
+  const [at, setAt] = useState<CSSProperties | null>(null);
+  const ref = useRef<HTMLSpanElement>(null);
+  const close = useCallback(() => setAt(null), []);
+  useDismiss(ref, at !== null, close);
+  const run = (action: () => void) => () => {
+    setAt(null);
+    action();
+  };
+  return (
+    <span
+      ref={ref}
+      className={`row-actions${at ? ' is-open' : ''}`}
+      onClick={(e) => e.stopPropagation()}
+      onDoubleClick={(e) => e.stopPropagation()}
+    >
+      <button
+        type="button"
+        className="row-menu-button"
+        title="Ações do imóvel"
+        aria-haspopup="menu"
+        aria-expanded={at !== null}
+        onClick={(e) => {
+          if (at) return setAt(null);
+          const box = e.currentTarget.getBoundingClientRect();
+          const right = window.innerWidth - box.right;
+          // Near the bottom of the window the menu opens upwards.
+          setAt(
+            box.bottom + MENU_HEIGHT > window.innerHeight
+              ? { right, bottom: window.innerHeight - box.top + 2 }
+              : { right, top: box.bottom + 2 },
+          );
+        }}
+      >
+        ⋯
+      </button>
+      {at && (
+        <div className="row-menu" role="menu" style={at}>
+          <button type="button" role="menuitem" title="Abrir imóvel" onClick={run(() => openRow(row.id))}>
+            Abrir imóvel
+          </button>
+          <button type="button" role="menuitem" title="Adicionar tese" onClick={run(() => addThesis(row.id))}>
+            Adicionar tese
+          </button>
+          <button type="button" role="menuitem" title="Exportar JSON" onClick={run(() => exportRow(row.id))}>
+            Exportar JSON
+          </button>
+          <hr />
+          <button type="button" role="menuitem" className="is-danger" title="Remover imóvel" onClick={run(onRemove)}>
+            Remover imóvel
+          </button>
+        </div>
+      )}
+    </span>
+  );
 }
 
 export function BaseList() {
@@ -60,6 +133,7 @@ export function BaseList() {
   const [sort, setSort] = useState(INITIAL_SORT);
   const [selected, setSelected] = useState<string | null>(null);
   const [removing, setRemoving] = useState<BaseRow | null>(null);
+  const cancelRemoval = useCallback(() => setRemoving(null), []);
   const [scroll, setScroll] = useState({ top: 0, height: 600 });
   const bodyRef = useRef<HTMLDivElement>(null);
 
@@ -168,36 +242,24 @@ export function BaseList() {
                       <span className="base-name">{row.name}</span>
                       {row.isOpen && <span className="open-dot" title="aberto" />}
                     </span>
-                    <span className="base-cell base-cell--tipologia">{row.tipologia}</span>
-                    <span className="base-cell base-cell--mun">{row.mun}</span>
+                    <span className="base-cell base-cell--tipologia" title={row.tipologia || undefined}>
+                      {row.tipologia}
+                    </span>
+                    <span className="base-cell base-cell--mun" title={row.mun || undefined}>
+                      {row.mun}
+                    </span>
                     <span className="base-cell base-cell--uf">{row.uf}</span>
-                    <span className="base-cell base-cell--area is-right">{formatArea(row.area)}</span>
-                    <span className="base-cell base-cell--abl is-right">{formatArea(row.abl)}</span>
+                    <span className="base-cell base-cell--area is-right" title={formatArea(row.area)}>
+                      {formatArea(row.area)}
+                    </span>
+                    <span className="base-cell base-cell--abl is-right" title={formatArea(row.abl)}>
+                      {formatArea(row.abl)}
+                    </span>
                     <span className="base-cell base-cell--galpoes is-right">{count(row.galpoes)}</span>
                     <span className="base-cell base-cell--teses is-right">{count(row.teses)}</span>
                     <span className="base-cell base-cell--oportunidades is-right">{count(row.oportunidades)}</span>
                     <span className="base-cell base-cell--updatedAt is-right">{editedDate(row.updatedAt)}</span>
-                    <span className="row-actions" onClick={(e) => e.stopPropagation()}>
-                      <button type="button" title="Adicionar tese" onClick={() => addThesis(row.id)}>
-                        +T
-                      </button>
-                      <button
-                        type="button"
-                        title="Exportar JSON"
-                        onClick={() => {
-                          const entry = propertyStore.get(row.id);
-                          if (entry) void saveJsonFile(rowExportFileName(entry), rowExport(entry));
-                        }}
-                      >
-                        {'{}'}
-                      </button>
-                      <button type="button" title="Remover imóvel" onClick={() => setRemoving(row)}>
-                        ×
-                      </button>
-                      <button type="button" title="Abrir imóvel" onClick={() => openRow(row.id)}>
-                        →
-                      </button>
-                    </span>
+                    <RowActions row={row} onRemove={() => setRemoving(row)} />
                   </div>
                 ))}
               </div>
@@ -213,30 +275,18 @@ export function BaseList() {
         </PanelBoundary>
       </section>
       {removing && (
-        <div className="orv-dialog-backdrop" role="presentation">
-          <div className="orv-dialog" role="dialog" aria-modal="true" aria-labelledby="remove-title">
-            <h2 id="remove-title">Remover imóvel</h2>
-            <p>
-              Remover o imóvel "{removing.name}" do sistema? Esta ação não pode ser desfeita. As abas abertas continuam.
-            </p>
-            <div className="orv-dialog-actions">
-              <button
-                type="button"
-                className="btn-danger"
-                onClick={() => {
-                  workspaceTabs.removeProperty(removing.id);
-                  if (selected === removing.id) setSelected(null);
-                  setRemoving(null);
-                }}
-              >
-                Remover
-              </button>
-              <button type="button" className="btn-ghost" onClick={() => setRemoving(null)}>
-                Cancelar
-              </button>
-            </div>
-          </div>
-        </div>
+        <ConfirmDialog
+          title="Remover imóvel"
+          confirmLabel="Remover"
+          onConfirm={() => {
+            workspaceTabs.removeProperty(removing.id);
+            if (selected === removing.id) setSelected(null);
+            setRemoving(null);
+          }}
+          onCancel={cancelRemoval}
+        >
+          Remover o imóvel "{removing.name}" do sistema? Esta ação não pode ser desfeita. As abas abertas continuam.
+        </ConfirmDialog>
       )}
     </div>
   );

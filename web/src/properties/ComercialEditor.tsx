@@ -3,6 +3,7 @@ import { workspaceTabs } from './store/workspaceTabsStore';
 import { NumberField, TextField } from './fields';
 import type { Comercial, Json } from './record/shape';
 import { propertyAbl, propertyLandArea } from './record/derived';
+import { NUMBER_LIMITS } from './numericTyping';
 
 /** Price per m² and back; the stored price is rounded to cents. */
 export function perM2(price: number | null | undefined, area: number | null): number | null {
@@ -26,20 +27,21 @@ export function ComercialEditor({ record }: { record: Json }) {
     <div className="editor-pane editor-grid editor-grid--two">
       <label className="field">
         <span>Tamanho do terreno (m²)</span>
-        <NumberField value={land} onChange={set('area_manual_m2')} />
+        <NumberField minDecimals={0} value={land} onChange={set('area_manual_m2')} />
       </label>
       <label className="field">
         <span>Área bruta locável (m²)</span>
-        <NumberField value={abl} onChange={set('built_area_total_m2')} />
+        <NumberField minDecimals={0} value={abl} onChange={set('built_area_total_m2')} />
       </label>
       <label className="field">
         <span>Preço pedido de venda</span>
-        <NumberField value={comercial.asking_sale_price} placeholder="Sem preço" onChange={(v) => merge({ asking_sale_price: v })} />
+        <NumberField value={comercial.asking_sale_price} max={NUMBER_LIMITS.money} placeholder="Sem preço" onChange={(v) => merge({ asking_sale_price: v })} />
       </label>
       <label className="field">
         <span>Venda · R$/m² terreno</span>
         <NumberField
           value={perM2(comercial.asking_sale_price, land)}
+          max={NUMBER_LIMITS.perM2}
           disabled={!land}
           placeholder={land ? undefined : 'defina o terreno'}
           onChange={(v) => merge({ asking_sale_price: priceFromM2(v, land) })}
@@ -47,12 +49,13 @@ export function ComercialEditor({ record }: { record: Json }) {
       </label>
       <label className="field">
         <span>Preço pedido de locação</span>
-        <NumberField value={comercial.asking_rent_price} placeholder="Sem preço" onChange={(v) => merge({ asking_rent_price: v })} />
+        <NumberField value={comercial.asking_rent_price} max={NUMBER_LIMITS.money} placeholder="Sem preço" onChange={(v) => merge({ asking_rent_price: v })} />
       </label>
       <label className="field">
         <span>Locação · R$/m² ABL</span>
         <NumberField
           value={perM2(comercial.asking_rent_price, abl)}
+          max={NUMBER_LIMITS.perM2}
           disabled={!abl}
           placeholder={abl ? undefined : 'defina a ABL'}
           onChange={(v) => merge({ asking_rent_price: priceFromM2(v, abl) })}

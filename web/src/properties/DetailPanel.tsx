@@ -1,14 +1,16 @@
-import { useState } from 'react';
+import { useCallback, useRef, useState } from 'react';
 import { uuidV4 } from '../common/ids';
-import { formatInt } from '../common/format';
+import { formatValue } from '../common/format';
 import { propertyView } from './store/propertyViewStore';
 import { workspaceTabs } from './store/workspaceTabsStore';
 import { NumberField } from './fields';
+import { useDismiss } from './useDismiss';
 import type { BuiltArea, Detalhamento } from './record/shape';
 import { NEW_PROPERTY_NAME, TIPOLOGIAS } from './record/defaults';
 import { builtAreaGeometryRemoved, builtAreaSum, chosenTipologias, terrainRemoved } from './record/derived';
 
-const fmt = (v: number) => formatInt(v, 0);
+// Areas read the same in every field, hint and total of the editor: up to two decimals.
+const fmt = (v: number) => formatValue(v, 0);
 const TERRAIN = 'terreno';
 
 function GeometryBlock(props: {
@@ -64,6 +66,9 @@ function GeometryBlock(props: {
 
 function TipologiaPicker({ d }: { d: Detalhamento }) {
   const [open, setOpen] = useState(false);
+  const ref = useRef<HTMLDivElement>(null);
+  const close = useCallback(() => setOpen(false), []);
+  useDismiss(ref, open, close);
   const chosen = chosenTipologias(d);
   const toggle = (name: string) => {
     const next = chosen.includes(name) ? chosen.filter((n) => n !== name) : [...chosen, name];
@@ -71,8 +76,14 @@ function TipologiaPicker({ d }: { d: Detalhamento }) {
     workspaceTabs.updateActiveField('detalhamento.tipologia', next[0] ?? null);
   };
   return (
-    <div className="multi-check">
-      <button type="button" className="field-input multi-check-toggle" onClick={() => setOpen((o) => !o)}>
+    <div className="multi-check" ref={ref}>
+      <button
+        type="button"
+        className="field-input multi-check-toggle"
+        aria-haspopup="listbox"
+        aria-expanded={open}
+        onClick={() => setOpen((o) => !o)}
+      >
         {chosen.length === 0 ? 'Selecione…' : `${chosen.join(', ')} (${chosen.length})`}
       </button>
       {open && (
@@ -86,6 +97,15 @@ function TipologiaPicker({ d }: { d: Detalhamento }) {
       )}
     </div>
   );
+}
+
+const NAME_MAX = 80;
+const BUILT_NAME_MAX = 60;
+
+/** Said once a text reaches its field's limit: typing or pasting more would be cut silently. */
+function LimitNote({ text, max }: { text: string; max: number }) {
+  if (text.length < max) return null;
+  return <small className="field-note">Limite de {max} caracteres atingido — o que passar disso não entra.</small>;
 }
 
 export function DetailPanel({ d }: { d: Detalhamento }) {
@@ -108,7 +128,7 @@ export function DetailPanel({ d }: { d: Detalhamento }) {
         <input
           className={`field-input${blank ? ' is-missing' : ''}`}
           placeholder="ex.: Lote A · Setor 7"
-          maxLength={80}
+          maxLength={NAME_MAX}
           value={name}
           onChange={(e) => {
             const text = e.target.value;
@@ -117,16 +137,19 @@ export function DetailPanel({ d }: { d: Detalhamento }) {
           }}
         />
         {blank && <small className="field-warning">Obrigatório — informe uma identificação para este imóvel.</small>}
+        <LimitNote text={name} max={NAME_MAX} />
       </label>
-      <label className="field">
+      {/* Not a label: a click on one of its check items must not reach the toggle. */}
+      <div className="field">
         <span>Tipologia do Imóvel</span>
         <TipologiaPicker d={d} />
-      </label>
+      </div>
 
       <h3 className="panel-section">Terreno</h3>
       <label className="field">
         <span>Área do terreno (m²)</span>
         <NumberField
+          minDecimals={0}
           value={d.area_manual_m2}
           placeholder={auto !== null ? `auto: ${fmt(auto)}` : 'digite a área'}
           onChange={(v) => workspaceTabs.updateActiveField('detalhamento.area_manual_m2', v)}
@@ -154,6 +177,7 @@ export function DetailPanel({ d }: { d: Detalhamento }) {
       <label className="field">
         <span>Área Bruta Locável (m²)</span>
         <NumberField
+          minDecimals={0}
           value={d.built_area_total_m2}
           placeholder={sum > 0 ? `auto: ${fmt(sum)}` : undefined}
           onChange={(v) => workspaceTabs.updateActiveField('detalhamento.built_area_total_m2', v)}
@@ -177,7 +201,7 @@ export function DetailPanel({ d }: { d: Detalhamento }) {
               <input
                 className="field-input"
                 placeholder="Nome (ex.: Galpão 1)"
-                maxLength={60}
+                maxLength={BUILT_NAME_MAX}
                 value={b.name}
                 onChange={(e) => patchBuilt(b.id, { name: e.target.value })}
               />
@@ -185,9 +209,11 @@ export function DetailPanel({ d }: { d: Detalhamento }) {
                 ×
               </button>
             </div>
+            <LimitNote text={b.name} max={BUILT_NAME_MAX} />
             <label className="field">
               <span>Área (m²)</span>
               <NumberField
+                minDecimals={0}
                 value={b.area_manual_m2}
                 placeholder={bAuto !== null ? `auto: ${fmt(bAuto)}` : 'digite a área'}
                 onChange={(v) => patchBuilt(b.id, { area_manual_m2: v })}

@@ -1,7 +1,9 @@
 import { uuidV4 } from '../common/ids';
-import { formatInt } from '../common/format';
+import { formatValue } from '../common/format';
+import { matchesFolded } from '../common/formatText';
 import { workspaceTabs } from './store/workspaceTabsStore';
 import { MonthField, NumberField, TextField } from './fields';
+import { NUMBER_LIMITS } from './numericTyping';
 import type { Detalhamento, Occupation } from './record/shape';
 
 // The company catalogue is not part of the interface yet: the occupant's name is stored on its
@@ -49,7 +51,7 @@ export function OcupacaoEditor({ d }: { d: Detalhamento }) {
                 <TextField value={o.galpao} placeholder="ex.: Galpão 1" list={`galpoes-${o.id}`} onChange={(v) => patch(o.id, { galpao: v })} />
                 <datalist id={`galpoes-${o.id}`}>
                   {galpoes
-                    .filter((n) => n.toLowerCase().includes((o.galpao ?? '').toLowerCase()))
+                    .filter((n) => matchesFolded([n], o.galpao ?? ''))
                     .map((n) => (
                       <option key={n} value={n} />
                     ))}
@@ -69,11 +71,11 @@ export function OcupacaoEditor({ d }: { d: Detalhamento }) {
               </label>
               <label className="field">
                 <span>Locação início (R$/mês)</span>
-                <NumberField minDecimals={0} value={o.valor_locacao_inicio} onChange={(v) => patch(o.id, { valor_locacao_inicio: v })} />
+                <NumberField minDecimals={0} max={NUMBER_LIMITS.money} value={o.valor_locacao_inicio} onChange={(v) => patch(o.id, { valor_locacao_inicio: v })} />
               </label>
               <label className="field">
                 <span>Locação atual (R$/mês)</span>
-                <NumberField minDecimals={0} value={o.valor_locacao_atual} onChange={(v) => patch(o.id, { valor_locacao_atual: v })} />
+                <NumberField minDecimals={0} max={NUMBER_LIMITS.money} value={o.valor_locacao_atual} onChange={(v) => patch(o.id, { valor_locacao_atual: v })} />
               </label>
               <label className="field">
                 <span>Valor observado em</span>
@@ -85,7 +87,7 @@ export function OcupacaoEditor({ d }: { d: Detalhamento }) {
       )}
       {total > 0 && (
         <footer className="editor-foot">
-          Área ocupada total <strong>{formatInt(total, 0)} m²</strong>
+          Área ocupada total <strong>{formatValue(total, 0)} m²</strong>
         </footer>
       )}
     </div>

@@ -12,7 +12,7 @@ const entry = (detalhamento: Record<string, unknown>) => ({
 describe('property picker', () => {
   it('searches name, municipality and type but not the UF', () => {
     const e = entry({ terrain_name: 'Lote Norte', municipality: 'Itajaí', region: 'SC', tipologia: 'Terreno' });
-    expect(['lote', 'itaj', 'terr'].map((q) => pickerMatches(e, q))).toEqual([true, true, true]);
+    expect(['lote', 'itajai', 'TERR'].map((q) => pickerMatches(e, q))).toEqual([true, true, true]);
     expect(pickerMatches(e, 'sc')).toBe(false);
   });
 

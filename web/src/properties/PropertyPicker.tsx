@@ -1,16 +1,17 @@
 import { useEffect, useRef, useState, type DragEvent, type MouseEvent } from 'react';
 import { formatArea } from '../common/format';
+import { matchesFolded } from '../common/formatText';
 import type { SavedProperty } from '../platform/platformApi';
 import { detalhamentoOf, propertyAbl, propertyDisplayName, propertyLandArea, propertyMunicipality, propertyUf } from './record/derived';
 import './properties.css';
 
 /** Search of the picker: display name, municipality or type (not the UF). */
 export function pickerMatches(entry: SavedProperty, query: string): boolean {
-  const q = query.trim().toLowerCase();
-  if (!q) return true;
   const d = detalhamentoOf(entry.scenario);
-  return [propertyDisplayName(entry.scenario, entry.name), propertyMunicipality(entry.scenario), d.tipologia ?? '']
-    .some((text) => text.toLowerCase().includes(q));
+  return matchesFolded(
+    [propertyDisplayName(entry.scenario, entry.name), propertyMunicipality(entry.scenario), d.tipologia ?? ''],
+    query,
+  );
 }
 
 /** The second line of the card form. */

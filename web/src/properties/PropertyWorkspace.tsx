@@ -1,4 +1,6 @@
+import { hasPermission } from '../common/permissions';
 import { useStore } from '../common/store';
+import { saveTabNow } from './store/manualSave';
 import { sessionStore } from '../session/store/sessionStore';
 import { propertyView, propertyViewStore } from './store/propertyViewStore';
 import { workspaceTabs, type WorkspaceTab } from './store/workspaceTabsStore';
@@ -31,7 +33,8 @@ function TabContent({ tabKey, record }: { tabKey: ViewTabKey; record: Json }) {
 
 export function PropertyWorkspace({ tab, hidden = [] }: { tab: WorkspaceTab; hidden?: readonly ViewTabKey[] }) {
   const view = useStore(propertyViewStore, (s) => s);
-  const isAdmin = useStore(sessionStore, (s) => s.user?.role === 'admin');
+  const user = useStore(sessionStore, (s) => s.user);
+  const isAdmin = user?.role === 'admin';
   const active = effectiveViewTab(view.activeTab, hidden);
   const othersOpen = OTHER_TABS.includes(active);
   const record = tab.scenario;
@@ -49,7 +52,10 @@ export function PropertyWorkspace({ tab, hidden = [] }: { tab: WorkspaceTab; hid
     propertyView.setActiveTab(key);
   };
 
-  const visible = VIEW_TABS.filter((t) => !hidden.includes(t.key) && !OTHER_TABS.includes(t.key));
+  // The CRM and Teses buttons lead to other modes; without their permission they would do nothing.
+  const withoutAccess = (key: ViewTabKey) =>
+    (key === 'crm' && !hasPermission(user, 'crm')) || (key === 'teses' && !hasPermission(user, 'teses'));
+  const visible = VIEW_TABS.filter((t) => !hidden.includes(t.key) && !OTHER_TABS.includes(t.key) && !withoutAccess(t.key));
 
   return (
     <div className="property-workspace">
@@ -91,6 +97,16 @@ export function PropertyWorkspace({ tab, hidden = [] }: { tab: WorkspaceTab; hid
               ),
             )}
           </div>
+          {tab.savedId === null && (
+            <button
+              type="button"
+              className="btn-primary view-save"
+              title="Adiciona à sua base de imóveis (Ctrl+S)"
+              onClick={() => saveTabNow(tab.id)}
+            >
+              Salvar imóvel
+            </button>
+          )}
           {isAdmin && (
             <button
               type="button"

@@ -1,5 +1,6 @@
 // The rows of the property base list: derived per saved entry, searched and sorted.
 
+import { matchesFolded } from '../common/formatText';
 import type { SavedProperty } from '../platform/platformApi';
 import { terrainOnMap } from './mapData';
 import {
@@ -67,9 +68,7 @@ export function toRow(entry: SavedProperty, openIds: ReadonlySet<string>, opport
 }
 
 export function matchesSearch(row: BaseRow, query: string): boolean {
-  const q = query.trim().toLowerCase();
-  if (!q) return true;
-  return [row.name, row.tipologia, row.mun, row.uf].some((text) => text.toLowerCase().includes(q));
+  return matchesFolded([row.name, row.tipologia, row.mun, row.uf], query);
 }
 
 const collator = new Intl.Collator('pt-BR');

@@ -50,7 +50,8 @@ describe('JSON exports', () => {
         },
       },
     };
-    expect(rowExportFileName(entry)).toBe('imovel_galp_o_norte_sc.json');
+    expect(rowExportFileName(entry)).toBe('imovel_galpao_norte_sc.json');
+    expect(adminExport(entry.scenario, new Date(2026, 0, 2, 3, 4)).fileName).toBe('galpao_norte_sc_imovel_2026-01-02_03-04.json');
     expect(rowExport(entry)).toMatchObject({
       identificacao: 'Galpão Norte / SC',
       municipio: null,

@@ -1,6 +1,7 @@
 // JSON files of a property: the row export of the base list and the admin dossier. Inside the
 // desktop host they go through the native save dialog; elsewhere they download.
 
+import { withoutAccents } from '../common/formatText';
 import { invokeHost, isDesktopHost } from '../common/host';
 import type { SavedProperty } from '../platform/platformApi';
 import type { BuiltArea, Json } from './record/shape';
@@ -22,7 +23,8 @@ function centroide(lat: unknown, lon: unknown) {
 
 export function rowExportFileName(entry: SavedProperty): string {
   const name = propertyDisplayName(entry.scenario, entry.name);
-  return `imovel_${name.replace(/[^A-Za-z0-9_-]+/g, '_').toLowerCase()}.json`;
+  // Letters keep their base form: "Galpão Cajamar" → "galpao_cajamar", not "galp_o_cajamar".
+  return `imovel_${withoutAccents(name).replace(/[^A-Za-z0-9_-]+/g, '_').toLowerCase()}.json`;
 }
 
 export function rowExport(entry: SavedProperty): Json {
@@ -88,7 +90,7 @@ export function dossierSanitize(detalhamento: unknown): Json | null {
 export function adminExport(record: Json, now: Date = new Date()): { fileName: string; content: Json } {
   const name = propertyDisplayName(record, 'imovel');
   return {
-    fileName: `${fileSlug(name)}_imovel_${fileStamp(now)}.json`,
+    fileName: `${fileSlug(withoutAccents(name))}_imovel_${fileStamp(now)}.json`,
     content: {
       tipo: 'imovel',
       imovel: name,

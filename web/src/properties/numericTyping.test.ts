@@ -1,5 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { shownPtBrNumber, typeMonth, typePtBrNumber } from './numericTyping';
+import {
+  NUMBER_LIMITS,
+  NUMBER_TEXTS,
+  readMonth,
+  readPastedNumber,
+  readTypedNumber,
+  shownPtBrNumber,
+  typeMonth,
+  typePtBrNumber,
+} from './numericTyping';
 
 describe('pt-BR number typing', () => {
   it.each([
@@ -31,5 +40,62 @@ describe('pt-BR number typing', () => {
     ['ab0x5-2026', '05/2026'],
   ])('month %j → %j', (typed, shown) => {
     expect(typeMonth(typed)).toBe(shown);
+  });
+});
+
+describe('number entry: sign, limits and pasted formats', () => {
+  const area = NUMBER_LIMITS.areaM2;
+  it.each([
+    // typed text, shown text, stored value (undefined: not stored), message
+    ['1234,5', '1.234,5', 1234.5, null],
+    ['1234,567', '1.234,56', 1234.56, NUMBER_TEXTS.decimalsCut],
+    ['-500', '-500', undefined, NUMBER_TEXTS.negative],
+    ['R$ -5', 'R$ -5', undefined, NUMBER_TEXTS.negative],
+    ['100000000', '100.000.000', 100_000_000, null],
+    ['100000001', '100.000.001', undefined, NUMBER_TEXTS.aboveLimit('100.000.000')],
+    ['1'.repeat(30), '1'.repeat(30).replace(/\B(?=(\d{3})+(?!\d))/g, '.'), undefined, NUMBER_TEXTS.aboveLimit('100.000.000')],
+    ['', '', null, null],
+  ])('typed %j shows %j, stores %j', (typed, text, value, message) => {
+    const entry = readTypedNumber(typed, area);
+    expect(entry.text).toBe(text);
+    expect(entry.error ? undefined : entry.value).toBe(value);
+    expect(entry.error ?? entry.note).toBe(message);
+  });
+
+  it.each([
+    ['1,234,567.89', '1234567,89', true],
+    ['1.234.567,89', '1234567,89', false],
+    ['R$ 1.234.567,89', '1234567,89', false],
+    ['1234.5', '1234,5', true],
+    ['0.25', '0,25', true],
+    ['1.234', '1234', false],
+    ['1.234.567', '1234567', false],
+    ['1,234,567', '1234567', true],
+    ['12,5', '12,5', false],
+    ['150 000 m²', '150000', false],
+  ])('pasted %j reads as %j (converted: %s)', (pasted, text, converted) => {
+    expect(readPastedNumber(pasted)).toEqual({ text, converted });
+  });
+
+  it.each([
+    ['-500', NUMBER_TEXTS.negative],
+    ['(1.200)', NUMBER_TEXTS.negative],
+    ['abc', NUMBER_TEXTS.unreadable],
+    ['1.2.3', NUMBER_TEXTS.unreadable],
+    ['1,2,3', NUMBER_TEXTS.unreadable],
+  ])('pasted %j is refused', (pasted, error) => {
+    expect(readPastedNumber(pasted)).toEqual({ error });
+  });
+
+  it.each([
+    ['', null, true, null],
+    ['05/2026', '05/2026', true, null],
+    ['052026', '05/2026', true, null],
+    ['13/2024', null, false, NUMBER_TEXTS.monthInvalid],
+    ['00', null, false, NUMBER_TEXTS.monthInvalid],
+    ['05/20', null, false, NUMBER_TEXTS.monthIncomplete],
+    ['05/1890', null, false, NUMBER_TEXTS.yearOutOfRange(1950, 2100)],
+  ])('month %j stores %j (valid: %s)', (typed, value, valid, error) => {
+    expect(readMonth(typed)).toMatchObject({ value, valid, error });
   });
 });

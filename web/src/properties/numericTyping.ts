@@ -44,3 +44,108 @@ export function typeMonth(input: string): string {
   const digits = input.replace(/\D/g, '').slice(0, 6);
   return digits.length > 2 ? `${digits.slice(0, 2)}/${digits.slice(2)}` : digits;
 }
+
+/** Largest values a field takes: anything above is a typing or pasting slip. */
+export const NUMBER_LIMITS = {
+  /** 10.000 ha; the largest sites the team looks at are a tenth of that. */
+  areaM2: 100_000_000,
+  /** Prices, rents and budgets in R$. */
+  money: 100_000_000_000,
+  /** R$ per m². */
+  perM2: 10_000_000,
+} as const;
+
+export const NUMBER_TEXTS = {
+  negative: 'Valores negativos não são aceitos aqui — digite só o número.',
+  unreadable: 'Número não reconhecido — use o formato 1.234,56.',
+  decimalsCut: 'Só duas casas decimais: o restante foi descartado.',
+  aboveLimit: (max: string) => `Valor acima do limite de ${max} — confira os dígitos.`,
+  converted: (shown: string) => `Convertido para o formato brasileiro: ${shown}.`,
+  monthIncomplete: 'Mês incompleto — use MM/AAAA.',
+  monthInvalid: 'Mês inválido — use de 01 a 12.',
+  yearOutOfRange: (min: number, max: number) => `Ano fora do intervalo ${min}–${max}.`,
+} as const;
+
+/**
+ * A number field's entry: the text to keep showing, the value to store (null for an empty
+ * field), and a message. With an error the value is not stored and the text stays as typed.
+ */
+export interface NumberEntry {
+  text: string;
+  value: number | null;
+  error: string | null;
+  note: string | null;
+}
+
+const groupedLimit = (max: number) => groupThousands(String(max));
+
+/** Typing in a number field: the pt-BR rules above, plus the sign and the field's upper limit. */
+export function readTypedNumber(input: string, max: number): NumberEntry {
+  if (/^\s*(R\$\s*)?[-−(]/.test(input)) return { text: input, value: null, error: NUMBER_TEXTS.negative, note: null };
+  const typed = typePtBrNumber(input);
+  const clean = input.replace(/[^\d,]/g, '');
+  const comma = clean.indexOf(',');
+  const cut = comma >= 0 && clean.slice(comma + 1).replace(/,/g, '').length > 2;
+  if (typed.value !== null && typed.value > max) {
+    return { text: typed.text, value: null, error: NUMBER_TEXTS.aboveLimit(groupedLimit(max)), note: null };
+  }
+  return { ...typed, error: null, note: cut ? NUMBER_TEXTS.decimalsCut : null };
+}
+
+/**
+ * A pasted number, from pt-BR or from an English-language sheet, as pt-BR text without
+ * grouping ("1,234,567.89" → "1234567,89"), and whether it had to be converted.
+ */
+export function readPastedNumber(pasted: string): { text: string; converted: boolean } | { error: string } {
+  const raw = pasted.replace(/R\$|m²|m2|[\s\u00a0]/gi, '');
+  if (/^[-−(]/.test(raw)) return { error: NUMBER_TEXTS.negative };
+  if (raw === '' || !/^[\d.,]+$/.test(raw) || !/\d/.test(raw)) return { error: NUMBER_TEXTS.unreadable };
+  const groupsOfThree = (parts: string[]) => parts.slice(1).every((p) => p.length === 3);
+  let decimal: '.' | ',' | null;
+  if (raw.includes('.') && raw.includes(',')) {
+    decimal = raw.lastIndexOf('.') > raw.lastIndexOf(',') ? '.' : ',';
+  } else if (raw.includes(',')) {
+    const parts = raw.split(',');
+    decimal = parts.length > 2 && groupsOfThree(parts) ? null : ',';
+  } else if (raw.includes('.')) {
+    const parts = raw.split('.');
+    // "1.234" and "1.234.567" group thousands; "1234.5" is a decimal point.
+    if (!groupsOfThree(parts) && parts.length > 2) return { error: NUMBER_TEXTS.unreadable };
+    decimal = groupsOfThree(parts) ? null : '.';
+  } else {
+    decimal = null;
+  }
+  const grouping = decimal === '.' || (decimal === null && raw.includes(',')) ? ',' : '.';
+  const at = decimal === null ? -1 : raw.lastIndexOf(decimal);
+  const intPart = (at < 0 ? raw : raw.slice(0, at)).split(grouping).join('');
+  const decPart = at < 0 ? '' : raw.slice(at + 1);
+  if (!/^\d*$/.test(intPart) || !/^\d*$/.test(decPart)) return { error: NUMBER_TEXTS.unreadable };
+  return { text: decPart ? `${intPart || '0'},${decPart}` : intPart, converted: decimal === '.' || (decimal === null && raw.includes(',')) };
+}
+
+/** A month field's entry; `valid` false means the record keeps its last value. */
+export interface MonthEntry {
+  text: string;
+  value: string | null;
+  valid: boolean;
+  error: string | null;
+  /** The only problem is that the month is not typed to the end yet. */
+  incomplete: boolean;
+}
+
+export const MONTH_YEARS = { min: 1950, max: 2100 } as const;
+
+export function readMonth(input: string): MonthEntry {
+  const text = typeMonth(input);
+  if (text === '') return { text, value: null, valid: true, error: null, incomplete: false };
+  const month = Number(text.slice(0, 2));
+  if (text.length >= 2 && (month < 1 || month > 12)) {
+    return { text, value: null, valid: false, error: NUMBER_TEXTS.monthInvalid, incomplete: false };
+  }
+  if (text.length < 7) return { text, value: null, valid: false, error: NUMBER_TEXTS.monthIncomplete, incomplete: true };
+  const year = Number(text.slice(3));
+  if (year < MONTH_YEARS.min || year > MONTH_YEARS.max) {
+    return { text, value: null, valid: false, error: NUMBER_TEXTS.yearOutOfRange(MONTH_YEARS.min, MONTH_YEARS.max), incomplete: false };
+  }
+  return { text, value: text, valid: true, error: null, incomplete: false };
+}

@@ -1,5 +1,6 @@
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
+import { ConfirmDialog } from '../common/ConfirmDialog';
 import { PERMISSION_KEYS } from '../common/permissions';
 import { useStore } from '../common/store';
 import { isApiError } from '../platform/platformApi';
@@ -27,8 +28,21 @@ export const ADMIN_TEXTS = {
   approveFailed: 'Não foi possível criar o acesso agora. Tente de novo.',
   userExists: 'Já existe um usuário com este e-mail.',
   createFailed: 'Não foi possível criar o acesso agora.',
+  invalidEmail: 'E-mail inválido — confira o endereço (ex.: nome@empresa.com.br).',
   lastAdmin: 'É preciso ao menos um administrador.',
 } as const;
+
+/** What a 400 answer to a new person says, in the platform's words when it gives them. */
+function refusedMessage(body: string): string {
+  try {
+    const parsed = JSON.parse(body) as { erro?: unknown; error?: unknown };
+    const text = parsed.erro ?? parsed.error;
+    if (typeof text === 'string' && text.trim()) return text.trim();
+  } catch {
+    // Not JSON: the generic message below.
+  }
+  return ADMIN_TEXTS.invalidEmail;
+}
 
 const EMPTY_NEW_PERSON = { nome: '', email: '', empresa: '', cargo: '', telefone: '', role: 'membro' as Role };
 const dash = (text: string) => (text.trim() === '' ? '—' : text);
@@ -46,6 +60,8 @@ export function AdminPanel({ actions, onClose }: { actions: SessionActions; onCl
   const [tempValue, setTempValue] = useState('');
   const [person, setPerson] = useState(EMPTY_NEW_PERSON);
   const [creating, setCreating] = useState(false);
+  const [removing, setRemoving] = useState<TeamUser | null>(null);
+  const cancelRemoval = useCallback(() => setRemoving(null), []);
   const seq = useRef(0);
   const shownSeq = useRef(0);
 
@@ -117,7 +133,9 @@ export function AdminPanel({ actions, onClose }: { actions: SessionActions; onCl
       setBanner(null);
       showAccess(ready, senha);
     } catch (error) {
-      setBanner(isApiError(error) && error.status === 409 ? ADMIN_TEXTS.userExists : ADMIN_TEXTS.createFailed);
+      if (isApiError(error) && error.status === 409) setBanner(ADMIN_TEXTS.userExists);
+      else if (isApiError(error) && error.status === 400) setBanner(refusedMessage(error.body));
+      else setBanner(ADMIN_TEXTS.createFailed);
     } finally {
       setCreating(false);
     }
@@ -147,6 +165,22 @@ export function AdminPanel({ actions, onClose }: { actions: SessionActions; onCl
     } else {
       actions.updateUser(user.id, { role: 'admin' }).catch(ignore);
     }
+  }
+
+  async function removeConfirmed(user: TeamUser) {
+    setRemoving(null);
+    try {
+      await actions.removeUser(user.id);
+    } catch {
+      return; // the list keeps the person; nothing else changed
+    }
+    // The access card of someone who no longer exists is of no use.
+    if (access?.userId === user.id) {
+      shownSeq.current = 0;
+      setAccess(null);
+    }
+    if (editing === user.id) setEditing(null);
+    if (tempFor === user.id) setTempFor(null);
   }
 
   const saveProfile = (user: TeamUser) => (edit: ProfileEdit) => {
@@ -179,6 +213,7 @@ export function AdminPanel({ actions, onClose }: { actions: SessionActions; onCl
         )}
         {access && (
           <AccessCard
+            key={access.seq}
             access={access}
             sendState={sendState}
             note={note}
@@ -218,7 +253,7 @@ export function AdminPanel({ actions, onClose }: { actions: SessionActions; onCl
                       <button type="button" className="admin-btn" onClick={() => setEditing(user.id)}>
                         Editar
                       </button>
-                      <button type="button" className="admin-btn admin-btn--danger" onClick={() => actions.removeUser(user.id).catch(ignore)}>
+                      <button type="button" className="admin-btn admin-btn--danger" onClick={() => void removeConfirmed(user)}>
                         Recusar
                       </button>
                     </div>
@@ -339,7 +374,7 @@ export function AdminPanel({ actions, onClose }: { actions: SessionActions; onCl
                         {user.role === 'admin' ? 'Rebaixar' : 'Tornar admin'}
                       </button>
                       {user.role !== 'admin' && (
-                        <button type="button" className="admin-btn admin-btn--danger" onClick={() => actions.removeUser(user.id).catch(ignore)}>
+                        <button type="button" className="admin-btn admin-btn--danger" onClick={() => setRemoving(user)}>
                           Remover
                         </button>
                       )}
@@ -351,6 +386,17 @@ export function AdminPanel({ actions, onClose }: { actions: SessionActions; onCl
           })}
         </section>
       </div>
+      {removing && (
+        <ConfirmDialog
+          title="Remover pessoa"
+          confirmLabel="Remover"
+          onConfirm={() => void removeConfirmed(removing)}
+          onCancel={cancelRemoval}
+        >
+          Remover {removing.nome || removing.email} ({removing.email}) da equipe? A pessoa perde o acesso ao Orv Veltrano. Esta ação
+          não pode ser desfeita.
+        </ConfirmDialog>
+      )}
     </div>,
     document.body,
   );

@@ -9,6 +9,7 @@ export const TEXTS = {
   badCredentials: 'E-mail ou senha inválidos.',
   unreachable: 'Não foi possível conectar ao servidor. Tente de novo.',
   blankEmail: 'Digite seu e-mail.',
+  blankPassword: 'Digite sua senha.',
   resetSent: 'Em breve você vai receber um email com uma senha temporária. Confira também o spam.',
   registerBlank: 'Preencha ao menos nome e e-mail.',
   registerSent:
@@ -76,8 +77,11 @@ export function LoginForm(props: {
   onRegister: () => void;
 }) {
   const [busy, run] = useBusy();
-  const submit = () =>
-    run(async () => {
+  const submit = () => {
+    // A blank field is answered here; the platform would only count a failed attempt.
+    if (props.email.trim() === '') return props.onError(TEXTS.blankEmail);
+    if (props.senha === '') return props.onError(TEXTS.blankPassword);
+    return run(async () => {
       props.onError(null);
       const result = await props.actions.login(props.email.trim(), props.senha);
       if (result.status === 'ok') {
@@ -90,6 +94,7 @@ export function LoginForm(props: {
         props.onError(result.status === 'unreachable' ? TEXTS.unreachable : TEXTS.badCredentials);
       }
     });
+  };
   return (
     <Card title="Entrar" onSubmit={submit}>
       <TextField label="E-mail" type="email" autoComplete="username" value={props.email} onChange={props.onEmail} autoFocus />

@@ -53,6 +53,11 @@ describe('initialsOf', () => {
     ['  ana   souza ', 'AS'],
     ['', '?'],
     ['   ', '?'],
+    // Whole grapheme clusters: no half of a surrogate pair or of a joined emoji.
+    ['Ana 👩🏽‍💻', 'A👩🏽‍💻'],
+    ['João Silva 🇧🇷', 'J🇧🇷'],
+    ['👍🏽', '👍🏽'],
+    ['e\u0301rica', 'E\u0301R'],
   ])('%j → %s', (nome, initials) => {
     expect(initialsOf(nome)).toBe(initials);
   });
@@ -137,3 +142,4 @@ describe('hasPermission', () => {
     expect(hasPermission(user, key)).toBe(allowed);
   });
 });
+

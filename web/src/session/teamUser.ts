@@ -87,13 +87,27 @@ export function maskPhone(text: string): string {
   return `(${d.slice(0, 2)}) ${d.slice(2, 7)}-${d.slice(7)}`;
 }
 
+const graphemes = new Intl.Segmenter('pt-BR', { granularity: 'grapheme' });
+
+/** The first `count` user-perceived characters: an emoji or an accented letter stays whole. */
+function leadingGraphemes(word: string, count: number): string {
+  let out = '';
+  let taken = 0;
+  for (const { segment } of graphemes.segment(word)) {
+    if (taken === count) break;
+    out += segment;
+    taken += 1;
+  }
+  return out;
+}
+
 export function initialsOf(nome: string): string {
   const words = nome.trim().split(/\s+/).filter(Boolean);
   const first = words[0];
   const last = words[words.length - 1];
   if (!first || !last) return '?';
-  if (words.length === 1) return first.slice(0, 2).toUpperCase();
-  return `${first[0] ?? ''}${last[0] ?? ''}`.toUpperCase();
+  if (words.length === 1) return leadingGraphemes(first, 2).toUpperCase();
+  return `${leadingGraphemes(first, 1)}${leadingGraphemes(last, 1)}`.toUpperCase();
 }
 
 export function firstName(nome: string): string {

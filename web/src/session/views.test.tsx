@@ -3,7 +3,7 @@ import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError, type PlatformUser } from '../platform/platformApi';
 import { INITIAL_SESSION, sessionStore } from './store/sessionStore';
-import { AdminPanel } from './AdminPanel';
+import { ADMIN_TEXTS, AdminPanel } from './AdminPanel';
 import { EntryGate } from './EntryGate';
 import { createSessionActions } from './store/session';
 import { TEMP_PASSWORD_ALPHABET, toTeamUser } from './teamUser';
@@ -90,6 +90,18 @@ describe('entry gate forms', () => {
     await act(async () => reject(error));
     expect(await screen.findByRole('alert')).toHaveProperty('textContent', message);
     expect(api.login).toHaveBeenCalledWith('ana@orv.test', 'errada');
+  });
+
+  it('a blank e-mail or password is answered by the form, not sent', async () => {
+    const api = fakeApi();
+    renderGate(api);
+    await screen.findByRole('heading', { name: 'Entrar' });
+    click('Entrar');
+    expect((await screen.findByRole('alert')).textContent).toBe('Digite seu e-mail.');
+    type('E-mail', 'ana@orv.test');
+    click('Entrar');
+    expect((await screen.findByRole('alert')).textContent).toBe('Digite sua senha.');
+    expect(api.login).not.toHaveBeenCalled();
   });
 
   it('sends a temporary password to "Crie a sua senha" and checks the new one before calling', async () => {
@@ -312,6 +324,35 @@ describe('user menu and administration panel', () => {
     );
   });
 
+  it('removing a member asks first, then clears that member\'s card; a new card starts uncopied', async () => {
+    Object.defineProperty(navigator, 'clipboard', { value: { writeText: vi.fn(async () => undefined) }, configurable: true });
+    const setTempPassword = vi.fn(async (id: string) => user({ id, nome: 'Bruno Lima', role: 'membro', senhaTemporaria: true }));
+    const { api, onClose } = openPanel(fakeApi({ setTempPassword }));
+    const setTemp = async (id: string) => {
+      fireEvent.click(within(card(id)).getByRole('button', { name: 'Senha temporária' }));
+      fireEvent.click(within(card(id)).getByRole('button', { name: 'Gerar' }));
+      fireEvent.click(within(card(id)).getByRole('button', { name: 'Definir' }));
+      await screen.findByRole('button', { name: 'Copiar dados de acesso' });
+    };
+    await setTemp('m1');
+    click('Copiar dados de acesso');
+    await screen.findByRole('button', { name: 'Copiado!' });
+    await setTemp('m1');
+    expect(screen.queryByRole('button', { name: 'Copiado!' })).toBeNull();
+
+    fireEvent.click(within(card('m1')).getByRole('button', { name: 'Remover' }));
+    expect(api.deleteUser).not.toHaveBeenCalled();
+    const dialog = screen.getByRole('alertdialog', { name: 'Remover pessoa' });
+    fireEvent.keyDown(dialog, { key: 'Escape' });
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    expect(onClose).not.toHaveBeenCalled(); // Escape closed the question, not the panel
+
+    fireEvent.click(within(card('m1')).getByRole('button', { name: 'Remover' }));
+    fireEvent.click(within(screen.getByRole('alertdialog')).getByRole('button', { name: 'Remover' }));
+    await waitFor(() => expect(api.deleteUser).toHaveBeenCalledWith('m1'));
+    await waitFor(() => expect(screen.queryByRole('heading', { name: /^Acesso pronto/ })).toBeNull());
+  });
+
   it.each([
     [new ApiError(400, ''), 'Envio de email ainda não configurado no servidor.'],
     [new TypeError('offline'), 'Não consegui enviar agora — copie e mande manual.'],
@@ -340,6 +381,8 @@ describe('user menu and administration panel', () => {
     const createUser = vi
       .fn()
       .mockRejectedValueOnce(new ApiError(409, ''))
+      .mockRejectedValueOnce(new ApiError(400, '{"erro":"E-mail inválido."}'))
+      .mockRejectedValueOnce(new ApiError(400, ''))
       .mockResolvedValue(user({ id: 'n1', nome: 'Eva', email: 'eva@x', role: 'membro' }));
     const { api } = openPanel(fakeApi({ createUser }));
     const form = screen.getByRole('heading', { name: 'Adicionar pessoa' }).parentElement as HTMLElement;
@@ -350,6 +393,11 @@ describe('user menu and administration panel', () => {
     fireEvent.click(within(form).getByRole('radio', { name: 'Admin' }));
     fireEvent.click(within(form).getByRole('button', { name: 'Criar' }));
     expect((await screen.findByRole('alert')).textContent).toBe('Já existe um usuário com este e-mail.');
+    // A refused address says what is wrong, in the platform's words when it gives them.
+    fireEvent.click(within(form).getByRole('button', { name: 'Criar' }));
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('E-mail inválido.'));
+    fireEvent.click(within(form).getByRole('button', { name: 'Criar' }));
+    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe(ADMIN_TEXTS.invalidEmail));
     fireEvent.click(within(form).getByRole('button', { name: 'Criar' }));
     await screen.findByRole('heading', { name: /^Acesso pronto — envie para / });
     expect(createUser).toHaveBeenLastCalledWith({ nome: 'Eva', email: 'eva@x', role: 'admin', empresa: '', cargo: '', telefone: '' });

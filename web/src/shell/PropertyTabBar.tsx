@@ -2,15 +2,9 @@ import { useEffect, useState } from 'react';
 import { useStore } from '../common/store';
 import { GENERAL_TAB_ID, workspaceTabs } from '../properties/store/workspaceTabsStore';
 import { CloseTabDialog, tabLabel } from './CloseTabDialog';
+import { saveTabNow } from '../properties/store/manualSave';
+import { TabScroller } from './TabScroller';
 import './propertyTabs.css';
-
-function saveWithAlert(id: string): void {
-  try {
-    workspaceTabs.saveTab(id);
-  } catch (e) {
-    window.alert(e instanceof Error && e.message ? e.message : 'Erro ao salvar.');
-  }
-}
 
 export function PropertyTabBar() {
   const tabs = useStore(workspaceTabs.store, (s) => s.tabs);
@@ -25,7 +19,7 @@ export function PropertyTabBar() {
       if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === 's') {
         event.preventDefault();
         const active = workspaceTabs.activeTab();
-        if (active) saveWithAlert(active.id);
+        if (active) saveTabNow(active.id);
       }
     };
     window.addEventListener('keydown', onKey);
@@ -51,54 +45,56 @@ export function PropertyTabBar() {
       >
         Imóveis
       </button>
-      {propertyTabs.map((tab) => {
-        const active = tab.id === activeTabId;
-        const label = tabLabel(tab);
-        return (
-          <div
-            key={tab.id}
-            role="tab"
-            aria-selected={active}
-            data-tab-id={tab.id}
-            className={`ws-tab${active ? ' is-active' : ''}${tab.isDirty ? ' is-dirty' : ''}`}
-            onClick={() => workspaceTabs.switchTab(tab.id)}
-          >
-            <span className="ws-tab-label" title={label}>
-              {label}
-            </span>
-            {tab.isDirty && (
-              <>
-                <span
-                  className="ws-tab-dot"
-                  title={tab.savedId === null ? 'Imóvel novo — ainda não salvo' : 'Salvando automaticamente…'}
-                />
-                <button
-                  type="button"
-                  className="ws-tab-save"
-                  title={active ? 'Salvar agora' : `Salvar "${label}" agora`}
-                  onClick={(e) => {
-                    e.stopPropagation();
-                    saveWithAlert(tab.id);
-                  }}
-                >
-                  ↓
-                </button>
-              </>
-            )}
-            <button
-              type="button"
-              className="ws-tab-close"
-              title="fechar"
-              onClick={(e) => {
-                e.stopPropagation();
-                requestClose(tab.id);
-              }}
+      <TabScroller activeId={activeTabId}>
+        {propertyTabs.map((tab) => {
+          const active = tab.id === activeTabId;
+          const label = tabLabel(tab);
+          return (
+            <div
+              key={tab.id}
+              role="tab"
+              aria-selected={active}
+              data-tab-id={tab.id}
+              className={`ws-tab${active ? ' is-active' : ''}${tab.isDirty ? ' is-dirty' : ''}`}
+              onClick={() => workspaceTabs.switchTab(tab.id)}
             >
-              ×
-            </button>
-          </div>
-        );
-      })}
+              <span className="ws-tab-label" title={label}>
+                {label}
+              </span>
+              {tab.isDirty && (
+                <>
+                  <span
+                    className="ws-tab-dot"
+                    title={tab.savedId === null ? 'Imóvel novo — ainda não salvo' : 'Salvando automaticamente…'}
+                  />
+                  <button
+                    type="button"
+                    className="ws-tab-save"
+                    title={active ? 'Salvar agora' : `Salvar "${label}" agora`}
+                    onClick={(e) => {
+                      e.stopPropagation();
+                      saveTabNow(tab.id);
+                    }}
+                  >
+                    ↓
+                  </button>
+                </>
+              )}
+              <button
+                type="button"
+                className="ws-tab-close"
+                title="fechar"
+                onClick={(e) => {
+                  e.stopPropagation();
+                  requestClose(tab.id);
+                }}
+              >
+                ×
+              </button>
+            </div>
+          );
+        })}
+      </TabScroller>
       {closingTab && (
         <CloseTabDialog
           tab={closingTab}
@@ -136,32 +132,35 @@ export function ThesisTabBar() {
       >
         Teses
       </button>
-      {theses.map((tab) => {
-        const active = tab.id === activeTabId;
-        return (
-          <div
-            key={tab.id}
-            role="tab"
-            aria-selected={active}
-            className={`ws-tab ws-tab--thesis${active ? ' is-active' : ''}`}
-            onClick={() => workspaceTabs.switchTab(tab.id)}
-          >
-            <span className="ws-tab-label">{tab.name}</span>
-            {tab.isDirty && <span className="ws-tab-dot" title="Salvando automaticamente…" />}
-            <button
-              type="button"
-              className="ws-tab-close ws-tab-close--always"
-              title="Fechar"
-              onClick={(e) => {
-                e.stopPropagation();
-                workspaceTabs.closeTab(tab.id);
-              }}
+      <TabScroller activeId={activeTabId}>
+        {theses.map((tab) => {
+          const active = tab.id === activeTabId;
+          return (
+            <div
+              key={tab.id}
+              role="tab"
+              aria-selected={active}
+              data-tab-id={tab.id}
+              className={`ws-tab ws-tab--thesis${active ? ' is-active' : ''}`}
+              onClick={() => workspaceTabs.switchTab(tab.id)}
             >
-              ×
-            </button>
-          </div>
-        );
-      })}
+              <span className="ws-tab-label">{tab.name}</span>
+              {tab.isDirty && <span className="ws-tab-dot" title="Salvando automaticamente…" />}
+              <button
+                type="button"
+                className="ws-tab-close ws-tab-close--always"
+                title="Fechar"
+                onClick={(e) => {
+                  e.stopPropagation();
+                  workspaceTabs.closeTab(tab.id);
+                }}
+              >
+                ×
+              </button>
+            </div>
+          );
+        })}
+      </TabScroller>
     </div>
   );
 }

@@ -19,6 +19,7 @@ import { GENERAL_TAB_ID, workspaceTabs } from '../properties/store/workspaceTabs
 import { propertyStore } from '../properties/store/propertyStore';
 import { autosave, hydrateWorkspaceLocally } from '../properties/store/workspaceRuntime';
 import { installBeforeUnload } from './closeGuard';
+import { manualSave } from '../properties/store/manualSave';
 
 export const APP_VERSION = '1.1.17';
 const NO_ACCESS = 'Você ainda não tem acesso a nenhuma área. Fale com o administrador da Orv para liberar.';
@@ -37,6 +38,7 @@ function useWorkspaceStatus(): WorkspaceStatus {
   const tab = useStore(workspaceTabs.store, (s) => s.tabs.find((t) => t.id === s.activeTabId));
   const activeTabId = useStore(workspaceTabs.store, (s) => s.activeTabId);
   const saving = useStore(autosave.state, (s) => s);
+  const byHand = useStore(manualSave, (s) => s);
   const pushes = useStore(propertyStore.store, (s) => s);
   const savedId = tab?.savedId ?? null;
   const sync: SyncStatus = {
@@ -54,6 +56,7 @@ function useWorkspaceStatus(): WorkspaceStatus {
       isNew: tab.savedId === null,
       pending: mine && saving.status === 'pending',
       saved: mine && saving.status === 'saved',
+      savedByHand: byHand.tabId === tab.id && !tab.isDirty ? { wasNew: byHand.wasNew } : undefined,
     },
     sync,
   };

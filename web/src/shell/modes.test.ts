@@ -105,6 +105,8 @@ describe('footer status', () => {
     [{ home: false, internal: false, activeMode: 'imoveis' }, { tabCount: 1, active: { isNew: false, pending: true, saved: true } }, 'salvando…'],
     [{ home: false, internal: false, activeMode: 'imoveis' }, { tabCount: 1, active: { isNew: false, pending: false, saved: true } }, 'salvo automaticamente'],
     [{ home: false, internal: false, activeMode: 'imoveis' }, { tabCount: 1, active: { isNew: false, pending: false, saved: false } }, 'pronto'],
+    [{ home: false, internal: false, activeMode: 'imoveis' }, { tabCount: 1, active: { isNew: false, pending: false, saved: false, savedByHand: { wasNew: true } } }, 'imóvel adicionado à sua base'],
+    [{ home: false, internal: false, activeMode: 'imoveis' }, { tabCount: 1, active: { isNew: false, pending: false, saved: false, savedByHand: { wasNew: false } } }, 'alterações salvas'],
     [{ home: false, internal: false, activeMode: 'imoveis' }, { tabCount: 0, active: 'none' }, 'selecione um imóvel'],
     [{ home: false, internal: false, activeMode: 'teses' }, { tabCount: 0, active: 'general' }, 'pronto'],
     // An edit saved here but refused by or not reaching the platform is never called saved.

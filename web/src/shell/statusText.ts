@@ -4,6 +4,8 @@ export interface PropertyTabStatus {
   isNew: boolean;
   pending: boolean;
   saved: boolean;
+  /** Saved by hand and not edited since: true when that save added it to the base. */
+  savedByHand?: { wasNew: boolean };
 }
 
 /** Where the saved edits stand against the platform. */
@@ -47,6 +49,7 @@ export function footerStatus(
     if (active.pending || sync?.activePending) return 'salvando…';
     if (sync?.merge) return mergeText(sync.merge.conflicts);
     if (active.saved) return 'salvo automaticamente';
+    if (active.savedByHand) return active.savedByHand.wasNew ? 'imóvel adicionado à sua base' : 'alterações salvas';
   }
   return 'pronto';
 }

@@ -16,6 +16,9 @@ struct SaveDialogRequest {
   std::vector<FileFilter> filters;
 };
 
+// The side or corner of the main window a resize starts from.
+enum class WindowEdge { top, bottom, left, right, topLeft, topRight, bottomLeft, bottomRight };
+
 // What the commands need from the windowing side. The GTK layer implements it; tests use
 // a fake. Operations that can fail return the error text.
 class HostServices {
@@ -33,6 +36,8 @@ class HostServices {
   virtual void closeMain() = 0;
   virtual bool isMainMaximized() = 0;
   virtual void startMainMove() = 0;
+  // Like the move: follows the mouse button last pressed on the page until it is released.
+  virtual void startMainResize(WindowEdge edge) = 0;
   virtual std::string systemTheme() = 0;
   virtual std::optional<std::string> setMainIcon(const std::string& pngBytes) = 0;
 

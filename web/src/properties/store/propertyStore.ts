@@ -113,8 +113,10 @@ const byNewest = (a: SavedProperty, b: SavedProperty) =>
 function admit(record: unknown): SavedProperty | null {
   const r = record as SavedProperty | null;
   if (!r || typeof r !== 'object' || typeof r.id !== 'string') return null;
-  const scenario = r.scenario && typeof r.scenario === 'object' ? r.scenario : {};
-  return { ...r, name: typeof r.name === 'string' ? r.name : '', scenario: migrateProperty(scenario) };
+  const scenario = migrateProperty(r.scenario && typeof r.scenario === 'object' ? r.scenario : {});
+  // The same object when nothing changes: the local copy is then not written again.
+  if (scenario === r.scenario && typeof r.name === 'string') return r;
+  return { ...r, name: typeof r.name === 'string' ? r.name : '', scenario };
 }
 
 const statusOf = (error: unknown): number | null => (isApiError(error) ? error.status : null);
@@ -442,6 +444,8 @@ export function createPropertyStore(deps: PropertyStoreDeps = {}) {
       }
       for (const id of [...pending.keys()]) if (!merged.some((p) => p.id === id)) dropPending(id);
       setItems(merged);
+      // Tabs restored with an older copy take the platform's.
+      for (const p of merged) if (local.has(p.id) && local.get(p.id) !== p) notifyReplaced(p.id);
       if ([...pending.values()].some((e) => e.saved) || deleted.size > 0) schedulePush();
       else publish();
       return true;

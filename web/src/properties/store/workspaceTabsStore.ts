@@ -98,7 +98,7 @@ export function createWorkspaceTabsStore(deps: WorkspaceDeps = {}) {
     if (!record) return;
     const clean = get().tabs.filter((t) => t.savedId === savedId && !t.isDirty);
     if (clean.length === 0 || get().tabs.some((t) => t.savedId === savedId && t.isDirty)) return;
-    const scenario = migrateProperty(deepCopy(record.scenario) as Json);
+    const scenario = deepCopy(record.scenario) as Json;
     setTabs(
       get().tabs.map((t) =>
         t.savedId === savedId ? { ...t, scenario, name: t.teseId === undefined ? record.name : t.name } : t,
@@ -142,7 +142,7 @@ export function createWorkspaceTabsStore(deps: WorkspaceDeps = {}) {
       const owner = get().tabs.find((t) => t.teseId === undefined && t.savedId !== null && t.savedId === tab.savedId);
       name = owner?.name ?? (tab.savedId ? properties.get(tab.savedId)?.name : undefined) ?? trimmedText(tab.scenario.name);
     }
-    const record = properties.save(name, migrateProperty(tab.scenario), tab.savedId ?? undefined);
+    const record = properties.save(name, tab.scenario, tab.savedId ?? undefined);
     store.setState((s) => ({
       ...s,
       tabs: s.tabs.map((t) => (t.id === id ? { ...t, savedId: record.id, isDirty: false } : t)),
@@ -176,7 +176,7 @@ export function createWorkspaceTabsStore(deps: WorkspaceDeps = {}) {
     const name = first?.name ?? saved?.name;
     if (scenario && name !== undefined) {
       const copy = deepCopy(scenario) as Json;
-      properties.save(name, migrateProperty(withField(copy)), savedId);
+      properties.save(name, withField(copy), savedId);
     }
     refreshSavedList();
   }
@@ -237,7 +237,8 @@ export function createWorkspaceTabsStore(deps: WorkspaceDeps = {}) {
         return;
       }
       const sharedWith = get().tabs.find((t) => t.savedId === savedId && t.teseId !== undefined);
-      const scenario = sharedWith?.scenario ?? migrateProperty(deepCopy(saved.scenario) as Json);
+      // Saved records were migrated when they entered memory.
+      const scenario = sharedWith?.scenario ?? (deepCopy(saved.scenario) as Json);
       const tab: WorkspaceTab = { id: newTabId(), savedId, name: saved.name, scenario, isDirty: false };
       setTabs([...get().tabs, tab], tab.id);
     },

@@ -38,6 +38,11 @@ describe('Home terminal', () => {
     const { fetchMock } = serve({ items: [], fetched_at: null, sources_failed: ['Alpha', 'Beta'] });
     expect(await screen.findByText('Sem manchetes no momento')).toBeTruthy();
     expect(screen.getByText('Falharam: Alpha, Beta')).toBeTruthy();
+    // The header, the ticker and the recent column say so instead of staying green or blank.
+    expect(screen.getByText('nenhuma fonte respondeu · nenhuma manchete recebida')).toBeTruthy();
+    expect(screen.queryByText(/atualizado/)).toBeNull();
+    expect(screen.getByText('Nenhuma manchete recebida.')).toBeTruthy();
+    expect(await screen.findByText(/Nenhuma cotação recebida agora\./)).toBeTruthy();
     await waitFor(() => expect(fetchMock).toHaveBeenCalledTimes(2));
     fireEvent.click(screen.getByText('Tentar de novo'));
     await waitFor(() => expect(fetchMock).toHaveBeenCalledTimes(4));

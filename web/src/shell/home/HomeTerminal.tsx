@@ -3,13 +3,20 @@ import { useQuery } from '@tanstack/react-query';
 import { useStore } from '../../common/store';
 import type { NewsItem } from '../../platform/calcApi';
 import { shellStore } from '../shellStore';
-import { MARKET_REFETCH_MS, NEWS_REFETCH_MS, marketQueryOptions, newsQueryOptions } from './homeQueries';
+import {
+  MARKET_REFETCH_MS,
+  NEWS_REFETCH_MS,
+  lastHeadlinesReceivedAt,
+  marketQueryOptions,
+  newsQueryOptions,
+} from './homeQueries';
 import { openArticle, openInBrowser } from './openArticle';
 import {
   RECENT_COUNT,
   categoryChips,
   editoriaOf,
   featuredStory,
+  feedStatus,
   orderByCategory,
   relativeTime,
   toTick,
@@ -29,10 +36,16 @@ function useNow(): number {
   return now;
 }
 
-function Ticker({ ticks }: { ticks: Tick[] }) {
+function Ticker({ ticks, failed, loading }: { ticks: Tick[]; failed: boolean; loading: boolean }) {
   const style = { '--ticker-duration': `${Math.max(28, 5 * ticks.length)}s` } as CSSProperties;
   return (
     <div className="home-ticker" aria-label="Cotações">
+      {ticks.length === 0 && !loading && (
+        <p className="home-ticker-empty">
+          {failed ? 'Cotações indisponíveis — o serviço de mercado não respondeu.' : 'Nenhuma cotação recebida agora.'} Nova
+          tentativa a cada minuto.
+        </p>
+      )}
       {ticks.length > 0 && (
         <div className="home-ticker-row" style={style}>
           {[0, 1].map((copy) =>
@@ -165,6 +178,15 @@ export function HomeTerminal() {
   const chips = categoryChips(items);
   const featured = featuredStory(items);
   const refreshing = (news.isFetching && !news.isPending) || (market.isFetching && !market.isPending);
+  const status = feedStatus({
+    loading: news.isPending && news.fetchStatus === 'fetching',
+    requestFailed: news.isError,
+    itemCount: items.length,
+    fetchedAt: news.data?.fetched_at,
+    sourcesFailed: news.data?.sources_failed ?? [],
+    lastItemsAt: lastHeadlinesReceivedAt(),
+    now,
+  });
 
   // Leaving "Todas" remembers where the column was; coming back puts it there again.
   useLayoutEffect(() => {
@@ -192,6 +214,7 @@ export function HomeTerminal() {
       <div className="home-empty">
         <p className="home-empty-title">Sem manchetes no momento</p>
         <p>Nenhuma fonte respondeu agora. As notícias vêm de feeds públicos — pode ser instabilidade temporária das fontes.</p>
+        {news.isError && <p className="home-empty-failed">O serviço de notícias não respondeu.</p>}
         {failed.length > 0 && <p className="home-empty-failed">Falharam: {failed.join(', ')}</p>}
         <button type="button" className="home-button" onClick={refetchBoth}>
           Tentar de novo
@@ -232,17 +255,15 @@ export function HomeTerminal() {
 
   return (
     <section className="home-terminal" aria-label="Home">
-      <Ticker ticks={ticks} />
+      <Ticker ticks={ticks} failed={market.isError} loading={market.isPending && market.fetchStatus === 'fetching'} />
       <header className="home-header">
         <div className="home-brand">
           <img src={theme === 'dark' ? '/orv_white.png' : '/orv_black.png'} alt="Orv Veltrano" draggable={false} />
           <span>Terminal</span>
         </div>
-        <div className="home-status">
+        <div className={`home-status is-${status.tone}`} title={status.detail ?? undefined}>
           <span className="home-pulse" aria-hidden="true" />
-          <span className="home-updated">
-            {news.data ? `atualizado ${relativeTime(news.data.fetched_at, now)}` : 'carregando…'}
-          </span>
+          <span className="home-updated">{status.text}</span>
           <button
             type="button"
             className={`home-refresh${refreshing ? ' is-spinning' : ''}`}
@@ -276,11 +297,15 @@ export function HomeTerminal() {
         </div>
         <aside className="home-recent">
           <h2 className="home-recent-heading">Mais recentes</h2>
-          <ol>
-            {items.slice(0, RECENT_COUNT).map((item) => (
-              <RecentRow key={item.id} item={item} now={now} />
-            ))}
-          </ol>
+          {items.length === 0 && !news.isPending ? (
+            <p className="home-none">Nenhuma manchete recebida.</p>
+          ) : (
+            <ol>
+              {items.slice(0, RECENT_COUNT).map((item) => (
+                <RecentRow key={item.id} item={item} now={now} />
+              ))}
+            </ol>
+          )}
         </aside>
       </div>
     </section>

@@ -2,10 +2,21 @@ import type { QueryClient } from '@tanstack/react-query';
 import { calcApi } from '../../platform/calcApi';
 import { macroQueryOptions } from '../macroQuery';
 
+// When headlines last arrived: an answer without items or a failure does not move it.
+let lastHeadlinesAt: string | null = null;
+
+export function lastHeadlinesReceivedAt(): string | null {
+  return lastHeadlinesAt;
+}
+
 export function newsQueryOptions() {
   return {
     queryKey: ['home', 'news'] as const,
-    queryFn: () => calcApi.homeNews(),
+    queryFn: async () => {
+      const feed = await calcApi.homeNews();
+      if (feed.items.length > 0) lastHeadlinesAt = feed.fetched_at ?? new Date().toISOString();
+      return feed;
+    },
     staleTime: 60_000,
   };
 }

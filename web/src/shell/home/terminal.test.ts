@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { MarketQuote, NewsItem } from '../../platform/calcApi';
-import { categoryChips, featuredStory, orderByCategory, relativeTime, toTick } from './terminal';
+import { categoryChips, featuredStory, feedStatus, orderByCategory, relativeTime, toTick } from './terminal';
 
 const quote = (q: Partial<MarketQuote>): MarketQuote => ({
   symbol: 'X',
@@ -79,5 +79,22 @@ describe('category order', () => {
       ['Macro', 1],
       ['Mercados', 1],
     ]);
+  });
+});
+
+describe('feedStatus', () => {
+  const now = Date.parse('2026-05-02T12:00:00Z');
+  const base = { loading: false, requestFailed: false, itemCount: 5, fetchedAt: '2026-05-02T11:59:30Z', sourcesFailed: [], lastItemsAt: null, now };
+  it.each([
+    [{}, 'ok', 'atualizado agora', null],
+    [{ loading: true, itemCount: 0 }, 'loading', 'carregando…', null],
+    [{ sourcesFailed: ['Alpha', 'Beta'] }, 'partial', 'atualizado agora · 2 fonte(s) fora do ar', 'Falharam: Alpha, Beta'],
+    // Every source failed: never green, never "atualizado agora".
+    [{ itemCount: 0, sourcesFailed: ['Alpha'] }, 'down', 'nenhuma fonte respondeu · nenhuma manchete recebida', 'Falharam: Alpha'],
+    [{ itemCount: 0, lastItemsAt: '2026-05-02T11:00:00Z' }, 'down', 'nenhuma fonte respondeu · últimas manchetes recebidas há 1h', null],
+    [{ requestFailed: true, itemCount: 0 }, 'down', 'serviço de notícias fora do ar · nenhuma manchete recebida', 'O serviço de notícias não respondeu.'],
+    [{ requestFailed: true, lastItemsAt: '2026-05-02T11:50:00Z' }, 'partial', 'falha ao atualizar · últimas manchetes recebidas há 10 min', 'O serviço de notícias não respondeu.'],
+  ] as const)('%j → %s %j', (over, tone, text, detail) => {
+    expect(feedStatus({ ...base, ...over })).toEqual({ tone, text, detail });
   });
 });

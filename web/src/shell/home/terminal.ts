@@ -106,3 +106,47 @@ export function categoryChips(items: readonly NewsItem[]): Chip[] {
 }
 
 export const RECENT_COUNT = 22;
+
+export type FeedTone = 'loading' | 'ok' | 'partial' | 'down';
+
+export interface FeedStatus {
+  tone: FeedTone;
+  text: string;
+  /** Longer explanation for the tooltip: which sources failed. */
+  detail: string | null;
+}
+
+/**
+ * What the header says about the news: green only when headlines arrived; otherwise which
+ * sources failed and when headlines were last received.
+ */
+export function feedStatus(feed: {
+  loading: boolean;
+  /** The request to the service itself failed (the service is down or unreachable). */
+  requestFailed: boolean;
+  itemCount: number;
+  fetchedAt: string | null | undefined;
+  sourcesFailed: readonly string[];
+  /** When headlines were last received in this session, if ever. */
+  lastItemsAt: string | null;
+  now: number;
+}): FeedStatus {
+  const failedList = feed.sourcesFailed.length > 0 ? `Falharam: ${feed.sourcesFailed.join(', ')}` : null;
+  if (feed.loading) return { tone: 'loading', text: 'carregando…', detail: null };
+  const lastItems = feed.lastItemsAt
+    ? `últimas manchetes recebidas ${relativeTime(feed.lastItemsAt, feed.now)}`
+    : 'nenhuma manchete recebida';
+  if (feed.requestFailed) {
+    const detail = 'O serviço de notícias não respondeu.';
+    if (feed.itemCount > 0) return { tone: 'partial', text: `falha ao atualizar · ${lastItems}`, detail };
+    return { tone: 'down', text: `serviço de notícias fora do ar · ${lastItems}`, detail };
+  }
+  if (feed.itemCount === 0) {
+    return { tone: 'down', text: `nenhuma fonte respondeu · ${lastItems}`, detail: failedList };
+  }
+  const updated = `atualizado ${relativeTime(feed.fetchedAt, feed.now)}`.trim();
+  if (feed.sourcesFailed.length > 0) {
+    return { tone: 'partial', text: `${updated} · ${feed.sourcesFailed.length} fonte(s) fora do ar`, detail: failedList };
+  }
+  return { tone: 'ok', text: updated, detail: null };
+}

@@ -34,6 +34,7 @@ class HostApp : public HostServices {
   void closeMain() override;
   bool isMainMaximized() override;
   void startMainMove() override;
+  void startMainResize(WindowEdge edge) override;
   std::string systemTheme() override;
   std::optional<std::string> setMainIcon(const std::string& pngBytes) override;
   std::optional<std::string> openExternal(const std::string& url) override;
@@ -50,6 +51,7 @@ class HostApp : public HostServices {
   void dispatchEvent(const char* name, const std::string& detailJson);
   void sendResized();
   void sendTheme();
+  void requestClose();
 
   static gboolean onMessage(WebKitUserContentManager*, JSCValue* value,
                             WebKitScriptMessageReply* reply, gpointer self);
@@ -59,6 +61,9 @@ class HostApp : public HostServices {
   static gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer self);
   static gboolean onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer self);
   static gboolean onButtonPress(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean onButtonRelease(GtkWidget*, GdkEventButton* event, gpointer self);
+  static gboolean onDeleteEvent(GtkWidget*, GdkEvent*, gpointer self);
+  static void onCloseAnswered(GObject* view, GAsyncResult* result, gpointer self);
   static void onThemeChanged(GObject*, GParamSpec*, gpointer self);
 
   const AppContext& context_;
@@ -80,7 +85,10 @@ class HostApp : public HostServices {
     int y;
     guint32 time;
   };
-  std::optional<Press> lastPress_;
+  std::optional<Press> lastPress_;  // while the button is still down
+  // A close request the page has not answered yet (monotonic µs), and its cancellation.
+  std::optional<gint64> closeAskedAt_;
+  GObjectRef<GCancellable> closeAnswer_;
 };
 
 }  // namespace orv::host::gtk
