@@ -161,7 +161,7 @@ async function addProperty(page, name, { save }) {
   await identification(page).fill(name);
   if (save) {
     await page.keyboard.press('Control+s');
-    await footer(page).getByText(/pronto|salvo automaticamente/).waitFor();
+    await footer(page).getByText(/pronto|salvo automaticamente|adicionado à sua base/).waitFor();
   }
 }
 
@@ -226,6 +226,9 @@ test('a start while the server is down keeps the session and the edit reaches th
 
   await stopOrv();
   await page.reload();
+  // The gate says it opens without the server instead of pretending it answered.
+  await page.locator('.gate-splash-offline').getByText('Sem conexão com o servidor').waitFor();
+  await page.screenshot({ path: join(resultsDir, 'splash-offline.png') });
   await showImoveis(page);
   await offlineBadge(page).getByText('sem conexão com o servidor').waitFor();
   await tabs(page).filter({ hasText: 'Sem servidor' }).click();
