@@ -7,11 +7,14 @@ import { ACCESS_TOKEN_KEY, REFRESH_TOKEN_KEY } from './platform/platformApi';
 
 export const STORAGE_KEYS = {
   properties: 'orv.equity.theses.v1',
+  /** Before edits were kept per user: adopted by the first user who signs in. */
   pendingPushes: 'orv.equity.pending.v1',
   pendingDeletes: 'orv.equity.deleted.v1',
   tabs: 'orv.equity.session.v1',
   accessToken: ACCESS_TOKEN_KEY,
   refreshToken: REFRESH_TOKEN_KEY,
+  /** The last signed-in user's public profile, so the workspace opens while the server is down. */
+  lastUser: 'orv.central.user.v1',
   openModes: 'orv.app.openmodes.v1',
   activeMode: 'orv.app.activemode.v1',
   home: 'orv.app.home.v1',
@@ -46,5 +49,32 @@ export const LOCAL_DB_KEYS = {
   propertyPrefix: 'theses/',
   /** The platform version an unpushed edit started from, per property id. */
   pushBasePrefix: 'theses-base/',
+  /** Before the tabs were kept per user: adopted by the first user who signs in. */
   tabs: 'session',
 } as const;
+
+// What one user works on is kept under keys naming that user, so the next person on the same
+// browser neither sees it nor sends it under their own sign-in.
+const userPart = (userId: string) => encodeURIComponent(userId);
+
+/** Local storage keys of one user's workspace and unpushed edits. */
+export function userStorageKeys(userId: string) {
+  const u = userPart(userId);
+  return {
+    tabs: `orv.equity.session.${u}.v1`,
+    pendingPushes: `orv.equity.pending.${u}.v1`,
+    pendingDeletes: `orv.equity.deleted.${u}.v1`,
+  };
+}
+
+/** "orv-kv" records of one user (none of these prefixes is a prefix of another area's). */
+export function userDbKeys(userId: string) {
+  const u = userPart(userId);
+  return {
+    tabs: `session.${u}`,
+    /** The platform version each unpushed edit started from, per property id. */
+    pushBasePrefix: `theses-base.${u}/`,
+    /** This user's copy of each unpushed edit, per property id. */
+    pushCopyPrefix: `theses-mine.${u}/`,
+  };
+}

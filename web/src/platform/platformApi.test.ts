@@ -15,6 +15,7 @@ type Reply = { status: number; body?: string } | 'network';
 function fakePlatform(routes: Record<string, (seen: Seen) => Reply> = {}) {
   let generation = 1;
   let refreshValid = true;
+  let refreshOutage: Reply | null = null;
   const seen: Seen[] = [];
   const fetch = vi.fn(async (input: RequestInfo | URL, init?: RequestInit) => {
     const headers = new Headers(init?.headers);
@@ -28,7 +29,9 @@ function fakePlatform(routes: Record<string, (seen: Seen) => Reply> = {}) {
     seen.push(request);
     const path = request.url.replace('https://p.test', '');
     let reply: Reply;
-    if (path === '/auth/refresh') {
+    if (path === '/auth/refresh' && refreshOutage) {
+      reply = refreshOutage;
+    } else if (path === '/auth/refresh') {
       const token = (JSON.parse(request.body ?? '{}') as { refreshToken?: string }).refreshToken;
       if (refreshValid && token === `r${generation}`) {
         generation += 1;
@@ -51,6 +54,8 @@ function fakePlatform(routes: Record<string, (seen: Seen) => Reply> = {}) {
       return generation;
     },
     revokeRefresh: () => (refreshValid = false),
+    /** The refresh route answers this until called with null. */
+    breakRefresh: (reply: Reply | null) => (refreshOutage = reply),
   };
 }
 
@@ -188,6 +193,35 @@ describe('platformApi transport', () => {
     await expect(api.bootstrapSession()).rejects.toMatchObject({ status: 401 });
     expect(api.hasSession()).toBe(false);
     await expect(api.bootstrapSession()).rejects.toMatchObject({ status: 401, body: 'sem sessão' });
+  });
+
+  it.each([
+    ['no answer', 'network' as const, { name: 'TypeError' }],
+    ['a server failure', { status: 503, body: 'manutenção' }, { status: 503 }],
+    ['a failure behind a proxy', { status: 502, body: '' }, { status: 502 }],
+  ])('keeps the stored session through %s, and renews it once the platform answers', async (_label, outage, thrown) => {
+    const storage = signedIn();
+    const platform = fakePlatform({ 'GET /auth/users': acceptOnly('a2', { status: 200, body: '[]' }) });
+    const api = createPlatformApi({ base: 'https://p.test', fetch: platform.fetch, storage });
+    platform.breakRefresh(outage);
+    await expect(api.bootstrapSession()).rejects.toMatchObject(thrown);
+    await expect(api.listUsers()).rejects.toBeDefined();
+    expect(api.hasSession()).toBe(true);
+    expect(storage.data.get(REFRESH_TOKEN_KEY)).toBe('r1');
+    platform.breakRefresh(null);
+    expect(await api.listUsers()).toEqual([]);
+    expect(storage.data.get(REFRESH_TOKEN_KEY)).toBe('r2');
+  });
+
+  it('shares one renewal between calls that meet a 401 together, so the rotated token is not refused', async () => {
+    const storage = signedIn();
+    const platform = fakePlatform({ 'GET /auth/users': acceptOnly('a2', { status: 200, body: '[]' }) });
+    const api = createPlatformApi({ base: 'https://p.test', fetch: platform.fetch, storage });
+    const [me, list] = await Promise.all([api.bootstrapSession(), api.listUsers()]);
+    expect(me).toEqual({ id: 'u1' });
+    expect(list).toEqual([]);
+    expect(platform.seen.filter((s) => s.url.endsWith('/auth/refresh'))).toHaveLength(1);
+    expect(api.hasSession()).toBe(true);
   });
 
   it('aborts a request that takes longer than the time-out, as a network error', async () => {

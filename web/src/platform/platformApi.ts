@@ -24,6 +24,11 @@ export function isApiError(error: unknown): error is ApiError {
   return error instanceof ApiError;
 }
 
+/** The platform refused the session itself; anything else (no answer, 5xx) leaves it standing. */
+export function isSessionRefusal(status: number): boolean {
+  return status === 401 || status === 403;
+}
+
 export interface PlatformUser {
   id: string;
   nome: string;
@@ -176,20 +181,29 @@ export function createPlatformApi(options: PlatformApiOptions) {
     }
   }
 
+  // One renewal at a time: the refresh token rotates, so a second POST with the same token
+  // would be refused and sign the user out.
+  let renewing: Promise<Exchange<string>> | null = null;
+
+  function postRefresh(): Promise<Exchange<string>> {
+    renewing ??= attempt('/auth/refresh', { method: 'POST', body: JSON.stringify({ refreshToken }) }, false, readText)
+      .then((out) => {
+        if (out.ok) {
+          const answer = JSON.parse(out.value) as SessionAnswer;
+          storeTokens(answer.accessToken, answer.refreshToken);
+        } else if (isSessionRefusal(out.status)) {
+          clearTokens();
+        }
+        return out;
+      })
+      .finally(() => {
+        renewing = null;
+      });
+    return renewing;
+  }
+
   async function renew(): Promise<boolean> {
-    const out = await attempt(
-      '/auth/refresh',
-      { method: 'POST', body: JSON.stringify({ refreshToken }) },
-      false,
-      readText,
-    );
-    if (!out.ok) {
-      clearTokens();
-      return false;
-    }
-    const answer = JSON.parse(out.value) as SessionAnswer;
-    storeTokens(answer.accessToken, answer.refreshToken);
-    return true;
+    return (await postRefresh()).ok;
   }
 
   async function exchange<T>(
@@ -225,14 +239,12 @@ export function createPlatformApi(options: PlatformApiOptions) {
 
     login: (email: string, senha: string) => openSession('/auth/login', { email, senha }),
 
+    /** Renews the stored session; the tokens are cleared only when the platform refuses it. */
     async bootstrapSession(): Promise<PlatformUser> {
       if (!refreshToken) throw new ApiError(401, 'sem sessão');
-      try {
-        return await openSession('/auth/refresh', { refreshToken });
-      } catch (error) {
-        if (isApiError(error)) clearTokens();
-        throw error;
-      }
+      const out = await postRefresh();
+      if (!out.ok) throw new ApiError(out.status, out.value);
+      return (JSON.parse(out.value) as SessionAnswer).user;
     },
 
     logout: clearTokens,

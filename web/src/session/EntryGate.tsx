@@ -18,6 +18,7 @@ const noPrefetch: GatePrefetch = () => Promise.resolve();
 
 function Splash({ onEntered, prefetch }: { onEntered: () => void; prefetch: GatePrefetch }) {
   const client = useQueryClient();
+  const offline = useStore(sessionStore, (s) => s.offline);
   const [pct, setPct] = useState(6);
   useEffect(() => {
     const run = runSplash({
@@ -32,6 +33,11 @@ function Splash({ onEntered, prefetch }: { onEntered: () => void; prefetch: Gate
     <div className="gate-splash">
       <BrandLogo />
       <p className="gate-splash-text">Preparando seu ambiente…</p>
+      {offline && (
+        <p className="gate-splash-offline" role="status">
+          Sem conexão com o servidor · abrindo com os dados deste computador
+        </p>
+      )}
       <div className="gate-progress" role="progressbar" aria-valuenow={pct} aria-valuemin={0} aria-valuemax={100}>
         <div className="gate-progress-bar" style={{ width: `${pct}%` }} />
       </div>
@@ -50,6 +56,7 @@ export function EntryGate({
   const ready = useStore(sessionStore, (s) => s.ready);
   const entered = useStore(sessionStore, (s) => s.entered);
   const current = useStore(sessionStore, (s) => s.user);
+  const unreachable = useStore(sessionStore, (s) => s.offline && s.user === null);
   const [stage, setStage] = useState<GateStage>('boot');
   const [email, setEmail] = useState('');
   const [senha, setSenha] = useState('');
@@ -136,7 +143,7 @@ export function EntryGate({
           email={email}
           senha={senha}
           error={error}
-          info={info}
+          info={info ?? (unreachable ? 'Sem conexão com o servidor. Entre quando ele voltar.' : null)}
           onEmail={setEmail}
           onSenha={setSenha}
           onError={(message) => {

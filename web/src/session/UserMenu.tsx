@@ -82,7 +82,7 @@ export function UserMenu({ actions = defaultActions }: { actions?: SessionAction
             onClick={() => {
               setMenuOpen(false);
               setPanelOpen(false);
-              actions.logout();
+              void actions.logout();
             }}
           >
             Sair

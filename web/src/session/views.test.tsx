@@ -249,7 +249,7 @@ describe('user menu and administration panel', () => {
 
   const card = (id: string) => document.querySelector<HTMLElement>(`[data-user-id="${id}"]`) as HTMLElement;
 
-  it('shows the badge and the menu of an administrator with a pending registration', () => {
+  it('shows the badge and the menu of an administrator with a pending registration', async () => {
     const users = team();
     sessionStore.setState({ ...INITIAL_SESSION, users, currentUserId: 'u1', user: users[0] ?? null, ready: true });
     render(<UserMenu actions={createSessionActions(sessionStore, fakeApi() as never)} />);
@@ -260,7 +260,7 @@ describe('user menu and administration panel', () => {
     expect(within(menu).getByText('Admin')).toBeTruthy();
     expect(within(menu).getByRole('menuitem', { name: 'Administração' })).toBeTruthy();
     fireEvent.click(within(menu).getByRole('menuitem', { name: 'Sair' }));
-    expect(sessionStore.getState().user).toBeNull();
+    await waitFor(() => expect(sessionStore.getState().user).toBeNull());
   });
 
   it('counts people, lists requests as text with dashes, and closes on Escape', () => {

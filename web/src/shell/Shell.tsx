@@ -65,6 +65,7 @@ function useWorkspaceStatus(): WorkspaceStatus {
 export function Shell() {
   const user = useStore(sessionStore, (s) => s.user);
   const loggedInAt = useStore(sessionStore, (s) => s.loggedInAt);
+  const offline = useStore(sessionStore, (s) => s.offline && s.user !== null);
   const shell = useStore(shellStore, (s) => s);
   const [version, setVersion] = useState(APP_VERSION);
   const workspaceStatus = useWorkspaceStatus();
@@ -143,7 +144,7 @@ export function Shell() {
     <div className="app-shell">
       <Header />
       {body}
-      <Footer version={version} status={status} />
+      <Footer version={version} status={status} offline={offline} />
       <EntryGate prefetch={prefetchCalcQueries} />
     </div>
   );

@@ -1,6 +1,6 @@
 import { IDBFactory, IDBKeyRange } from 'fake-indexeddb';
 import { describe, expect, it, vi } from 'vitest';
-import { createPropertyListMirror, createTabsMirror } from './documentMirror';
+import { createPropertyListMirror, createPushBaseMirror, createTabsMirror } from './documentMirror';
 import { stripHeavyCaches } from './heavyCaches';
 import { createLocalDb } from '../../platform/kv/localDb';
 import { QUOTA_MESSAGE } from '../../platform/kv/storageErrors';
@@ -163,7 +163,7 @@ describe('the local database and its fallback', () => {
     expect(opens).toBe(1);
 
     const tabs = createTabsMirror({ db, storage: memoryStorage({ 'orv.equity.session.v1': '{"tabs":"x"}' }) });
-    expect(await tabs.hydrateLocal()).toBeNull();
+    expect(await tabs.hydrateFor('u1')).toBeNull();
     expect(tabs.usingFallback()).toBe(true);
   });
 
@@ -177,9 +177,52 @@ describe('the local database and its fallback', () => {
       },
     };
     const tabs = createTabsMirror({ db: createLocalDb(() => undefined), storage });
-    await tabs.hydrateLocal();
+    await tabs.hydrateFor('u1');
     tabs.persist({ tabs: [entry('t1')], activeTabId: 't1' });
     expect(writes).toHaveLength(2);
     expect(JSON.parse(writes[1] ?? '{}')).toMatchObject({ activeTabId: 't1', tabs: [{ id: 't1' }] });
+  });
+});
+
+describe('what belongs to one user', () => {
+  const doc = (...ids: string[]) => ({ tabs: ids.map((id) => entry(id)), activeTabId: ids[0] ?? null });
+
+  it.each([
+    ['in the database', 'db'],
+    ['in local storage only', 'local'],
+  ])('keeps tabs per user %s; the single document of older pages goes to the first user', async (_label, where) => {
+    const db = createLocalDb(() => (where === 'db' ? new IDBFactory() : undefined));
+    const storage = memoryStorage();
+    if (where === 'db') await db.kvWrite('session', doc('old'));
+    else storage.data.set('orv.equity.session.v1', JSON.stringify(doc('old')));
+    const tabs = createTabsMirror({ db, storage });
+
+    expect((await tabs.hydrateFor('ana'))?.tabs.map((t) => (t as { id?: string }).id)).toEqual(['old']);
+    tabs.persist(doc('old', 'draft'));
+    await vi.waitFor(async () => expect(await tabs.hydrateFor('ana')).toMatchObject({ tabs: [{ id: 'old' }, { id: 'draft' }] }));
+    tabs.close();
+    tabs.persist(doc('lost'));
+
+    expect(await tabs.hydrateFor('bia')).toBeNull();
+    tabs.persist(doc('b1'));
+    tabs.close();
+    await vi.waitFor(async () => expect((await tabs.hydrateFor('ana'))?.tabs.map((t) => (t as { id?: string }).id)).toEqual(['old', 'draft']));
+    expect((await tabs.hydrateFor('bia'))?.tabs.map((t) => (t as { id?: string }).id)).toEqual(['b1']);
+    expect(storage.data.has('orv.equity.session.v1')).toBe(false);
+    expect(await db.kvRead('session')).toBeNull();
+  });
+
+  it('keeps push versions per user; those of older pages go to the first user', async () => {
+    const db = createLocalDb(() => new IDBFactory());
+    await db.kvWrite('theses-base/p1', entry('p1', { v: 'base' }));
+    const bases = createPushBaseMirror<ReturnType<typeof entry>>({ db });
+    const ana = await bases.open('ana');
+    expect([...ana.bases.keys()]).toEqual(['p1']);
+    bases.writeCopy('p1', entry('p1', { v: 'ana' }));
+    await vi.waitFor(async () => expect((await bases.open('ana')).copies.get('p1')?.scenario).toEqual({ v: 'ana' }));
+    expect(await bases.open('bia')).toEqual({ bases: new Map(), copies: new Map() });
+    bases.close();
+    bases.write('p2', entry('p2'));
+    expect(await db.kvReadPrefix('theses-base')).toHaveLength(1);
   });
 });

@@ -1,13 +1,14 @@
 // The two large documents of the interface: the saved property list and the open workspace
 // tabs. Both live in "orv-kv"; after the first failure of the database a document lives in
-// local storage only (light copies) until the page reloads.
+// local storage only (light copies) until the page reloads. The list is the team's; the tabs
+// and the unpushed edits belong to the user who made them and are kept under that user's keys.
 
 import { withLightScenario } from './heavyCaches';
 import { localDb as pageLocalDb, type LocalDb } from '../../platform/kv/localDb';
 import { localSaveError, reportStorageError } from '../../platform/kv/storageErrors';
-import { LOCAL_DB_KEYS, STORAGE_KEYS } from '../../storageKeys';
+import { LOCAL_DB_KEYS, STORAGE_KEYS, userDbKeys, userStorageKeys } from '../../storageKeys';
 
-type LocalStorage = Pick<Storage, 'getItem' | 'setItem'>;
+type LocalStorage = Pick<Storage, 'getItem' | 'setItem'> & Partial<Pick<Storage, 'removeItem'>>;
 
 export interface MirrorDeps {
   db?: LocalDb;
@@ -145,21 +146,58 @@ export function createPropertyListMirror<P extends { id: string; scenario?: unkn
   };
 }
 
+/** One user's unpushed edits: the platform version each started from, and the user's copy. */
+export interface PushRecords<P> {
+  bases: Map<string, P>;
+  copies: Map<string, P>;
+}
+
 /**
- * The platform versions that pending edits started from, one database record per property.
- * Without a database they live in memory only: after a reload such an edit is pushed whole.
+ * The platform versions that pending edits started from and the user's copies of them, one
+ * database record per property under the signed-in user's keys. Without a database they live
+ * in memory only: after a reload such an edit is pushed whole.
  */
 export function createPushBaseMirror<P>(deps: MirrorDeps = {}) {
   const { db } = resolveDeps(deps);
-  const key = (id: string) => `${LOCAL_DB_KEYS.pushBasePrefix}${id}`;
+  let keys: ReturnType<typeof userDbKeys> | null = null;
+
+  function write(prefix: (k: ReturnType<typeof userDbKeys>) => string, id: string, value: P | undefined): void {
+    if (!keys || !db.available()) return;
+    db.kvWriteMany([[prefix(keys) + id, value]]).catch(() => undefined);
+  }
+
   return {
-    write(id: string, base: P | undefined): void {
-      if (!db.available()) return;
-      db.kvWriteMany([[key(id), base]]).catch(() => undefined);
+    write: (id: string, base: P | undefined) => write((k) => k.pushBasePrefix, id, base),
+    writeCopy: (id: string, copy: P | undefined) => write((k) => k.pushCopyPrefix, id, copy),
+
+    /**
+     * Reads one user's records and writes under that user from now on. Versions kept before
+     * edits were per user go to the first user who signs in.
+     */
+    async open(userId: string): Promise<PushRecords<P>> {
+      keys = userDbKeys(userId);
+      const empty: PushRecords<P> = { bases: new Map(), copies: new Map() };
+      if (!db.available()) return empty;
+      const own = keys;
+      const legacy = await db.kvReadPrefix<P>(LOCAL_DB_KEYS.pushBasePrefix);
+      if (legacy.length > 0) {
+        await db.kvWriteMany(
+          legacy.flatMap(([id, base]) => [
+            [own.pushBasePrefix + id, base] as const,
+            [LOCAL_DB_KEYS.pushBasePrefix + id, undefined] as const,
+          ]),
+        );
+      }
+      const [bases, copies] = await Promise.all([
+        db.kvReadPrefix<P>(own.pushBasePrefix),
+        db.kvReadPrefix<P>(own.pushCopyPrefix),
+      ]);
+      return { bases: new Map(bases), copies: new Map(copies) };
     },
-    async readAll(): Promise<Map<string, P>> {
-      if (!db.available()) return new Map();
-      return new Map(await db.kvReadPrefix<P>(LOCAL_DB_KEYS.pushBasePrefix));
+
+    /** The user left: nothing more is written until the next one is opened. */
+    close(): void {
+      keys = null;
     },
   };
 }
@@ -173,29 +211,51 @@ function isTabsDocument(value: unknown): value is TabsDocument {
   return typeof value === 'object' && value !== null && Array.isArray((value as TabsDocument).tabs);
 }
 
-/** The open workspace tabs; a full local storage drops the write silently. */
+/**
+ * The open workspace tabs of the signed-in user; a full local storage drops the write
+ * silently. Nothing is written while no user is open.
+ */
 export function createTabsMirror<T extends { scenario?: unknown }>(deps: MirrorDeps = {}) {
   const { db, storage } = resolveDeps(deps);
   let fallback = false;
   let current: TabsDocument<T> | null = null;
+  let user: { db: string; storage: string } | null = null;
 
   const light = (doc: TabsDocument<T>): TabsDocument<T> => ({ ...doc, tabs: doc.tabs.map(withLightScenario) });
 
-  function writeLocal(doc: TabsDocument<T>): void {
+  function writeLocal(key: string, doc: TabsDocument<T>): void {
     try {
-      setItem(storage, STORAGE_KEYS.tabs, JSON.stringify(doc));
+      setItem(storage, key, JSON.stringify(doc));
     } catch {
       try {
-        setItem(storage, STORAGE_KEYS.tabs, JSON.stringify(light(doc)));
+        setItem(storage, key, JSON.stringify(light(doc)));
       } catch {
         // Given up: the tabs stay in memory.
       }
     }
   }
 
-  function readLocal(): TabsDocument<T> | null {
-    const doc = parse(storage?.getItem(STORAGE_KEYS.tabs));
+  function readLocal(key: string): TabsDocument<T> | null {
+    const doc = parse(storage?.getItem(key));
     return isTabsDocument(doc) ? (doc as TabsDocument<T>) : null;
+  }
+
+  function forgetLegacyLocal(): void {
+    try {
+      storage?.removeItem?.(STORAGE_KEYS.tabs);
+    } catch {
+      // Read again at the next sign-in of a user without tabs, which is harmless.
+    }
+  }
+
+  /** The tabs kept before they were per user, moved to this user (local storage only). */
+  function adoptLegacyLocal(key: string): TabsDocument<T> | null {
+    const legacy = readLocal(STORAGE_KEYS.tabs);
+    if (legacy) {
+      writeLocal(key, legacy);
+      forgetLegacyLocal();
+    }
+    return legacy;
   }
 
   return {
@@ -203,37 +263,60 @@ export function createTabsMirror<T extends { scenario?: unknown }>(deps: MirrorD
     usingFallback: () => fallback,
 
     persist(doc: TabsDocument<T>): void {
+      if (!user) return;
       current = doc;
       if (fallback) {
-        writeLocal(doc);
+        writeLocal(user.storage, doc);
         return;
       }
-      db.kvWrite(LOCAL_DB_KEYS.tabs, doc).catch(() => {
+      const { storage: localKey } = user;
+      db.kvWrite(user.db, doc).catch(() => {
         fallback = true;
-        writeLocal(doc);
+        writeLocal(localKey, doc);
       });
       try {
-        setItem(storage, STORAGE_KEYS.tabs, JSON.stringify(light(doc)));
+        setItem(storage, localKey, JSON.stringify(light(doc)));
       } catch {
         // Only a mirror.
       }
     },
 
-    async hydrateLocal(): Promise<TabsDocument<T> | null> {
+    /**
+     * The tabs of `userId`, who owns every write from now on. The single document kept before
+     * tabs were per user goes to the first user who signs in, and is then gone from the old keys.
+     */
+    async hydrateFor(userId: string): Promise<TabsDocument<T> | null> {
+      user = { db: userDbKeys(userId).tabs, storage: userStorageKeys(userId).tabs };
+      current = null;
+      const own = user;
       if (!db.available()) {
         fallback = true;
-        return readLocal();
+        return readLocal(own.storage) ?? adoptLegacyLocal(own.storage);
       }
       try {
-        const stored = await db.kvRead(LOCAL_DB_KEYS.tabs);
+        const stored = await db.kvRead(own.db);
         if (isTabsDocument(stored)) return stored as TabsDocument<T>;
-        const local = readLocal();
-        if (local && local.tabs.length > 0) db.kvWrite(LOCAL_DB_KEYS.tabs, local).catch(() => undefined);
-        return local;
+        const legacy = await db.kvRead(LOCAL_DB_KEYS.tabs);
+        const local = readLocal(own.storage);
+        const adopted = isTabsDocument(legacy) ? (legacy as TabsDocument<T>) : (local ?? readLocal(STORAGE_KEYS.tabs));
+        if (adopted && (adopted.tabs.length > 0 || isTabsDocument(legacy))) {
+          await db.kvWriteMany([
+            [own.db, adopted],
+            [LOCAL_DB_KEYS.tabs, undefined],
+          ]);
+        }
+        forgetLegacyLocal();
+        return adopted;
       } catch {
         fallback = true;
-        return readLocal();
+        return readLocal(own.storage) ?? adoptLegacyLocal(own.storage);
       }
+    },
+
+    /** The user left: the tabs stay under that user's keys and nothing more is written. */
+    close(): void {
+      user = null;
+      current = null;
     },
   };
 }

@@ -10,11 +10,15 @@
 // whole copy never replaces a newer one. Failed pushes are retried with a growing pause, and at
 // once when live sync reaches the platform again. Removed properties stay tombstoned until the
 // platform confirms the delete, so nothing brings them back meanwhile.
+//
+// Pending edits and tombstones belong to the user who made them: they are kept under that
+// user's keys with the user's copy of each edited record, pushed only while that user is
+// signed in, and put away at sign-out (the list then shows the platform's versions).
 
 import { createStore, type Store } from '../../common/store';
 import { merge3, sameJson } from '../../common/merge3';
 import { isApiError, platformApi, type SavedProperty } from '../../platform/platformApi';
-import { STORAGE_KEYS } from '../../storageKeys';
+import { STORAGE_KEYS, userStorageKeys } from '../../storageKeys';
 import { migrateProperty } from '../record/migrate';
 import { createPropertyListMirror, createPushBaseMirror } from './documentMirror';
 
@@ -67,13 +71,18 @@ type ListMirror = Pick<
   ReturnType<typeof createPropertyListMirror<SavedProperty>>,
   'persist' | 'hydrateLocal' | 'markHydrated'
 >;
-export type PushBaseMirror = Pick<ReturnType<typeof createPushBaseMirror<SavedProperty>>, 'write' | 'readAll'>;
+export type PushBaseMirror = Pick<
+  ReturnType<typeof createPushBaseMirror<SavedProperty>>,
+  'write' | 'writeCopy' | 'open' | 'close'
+>;
+
+type PendingStorage = Pick<Storage, 'getItem' | 'setItem'> & Partial<Pick<Storage, 'removeItem'>>;
 
 export interface PropertyStoreDeps {
   api?: PropertyApi;
   mirror?: ListMirror;
   bases?: PushBaseMirror;
-  storage?: Pick<Storage, 'getItem' | 'setItem'> | null;
+  storage?: PendingStorage | null;
   now?: () => Date;
 }
 
@@ -89,7 +98,7 @@ export function newRecordId(now = Date.now()): string {
   return `${now.toString(36)}-${Math.random().toString(36).slice(2, 8)}`;
 }
 
-function pageStorage(): Pick<Storage, 'getItem' | 'setItem'> | null {
+function pageStorage(): PendingStorage | null {
   try {
     return globalThis.localStorage ?? null;
   } catch {
@@ -128,6 +137,10 @@ export function createPropertyStore(deps: PropertyStoreDeps = {}) {
 
   const pending = new Map<string, PendingEdit>();
   const deleted = new Set<string>();
+  // The user whose edits are held; null: nobody signed in, nothing is recorded or pushed.
+  let owner: string | null = null;
+  // The copies of pending records written under the owner's keys, by identity.
+  const copies = new Map<string, SavedProperty>();
   // The platform stamp of the copy held in `items`, for records with no pending edit.
   const stamps = new Map<string, string>();
   const replacedListeners = new Set<(id: string) => void>();
@@ -156,21 +169,40 @@ export function createPropertyStore(deps: PropertyStoreDeps = {}) {
   }
 
   function publish(): void {
-    const entries: Record<string, { baseStamp: string | null; saved: boolean }> = {};
-    for (const [id, e] of pending) entries[id] = { baseStamp: e.baseStamp, saved: e.saved };
-    writeJson(PENDING_PUSHES_KEY, entries);
-    writeJson(PENDING_DELETES_KEY, [...deleted]);
+    if (owner) {
+      const keys = userStorageKeys(owner);
+      const entries: Record<string, { baseStamp: string | null; saved: boolean }> = {};
+      for (const [id, e] of pending) entries[id] = { baseStamp: e.baseStamp, saved: e.saved };
+      writeJson(keys.pendingPushes, entries);
+      writeJson(keys.pendingDeletes, [...deleted]);
+    }
     const ids = [...pending].filter(([, e]) => e.saved).map(([id]) => id);
     store.setState((s) => ({ ...s, pending: ids, pushing: timer !== null || inFlight > 0 }));
   }
 
-  /** The pending edits and tombstones kept on this machine (older pages kept a list of ids). */
-  async function readPending(): Promise<void> {
-    const stored = readJson(PENDING_PUSHES_KEY);
-    const copies = await bases.readAll().catch(() => new Map<string, SavedProperty>());
+  /** Moves what was kept before edits were per user to the first user who signs in. */
+  function adoptLegacy(key: string, legacyKey: string): unknown {
+    const own = readJson(key);
+    if (own !== null) return own;
+    const legacy = readJson(legacyKey);
+    if (legacy !== null) {
+      writeJson(key, legacy);
+      try {
+        storage?.removeItem?.(legacyKey);
+      } catch {
+        // Adopted again by the next user otherwise; the copy above is what counts.
+      }
+    }
+    return legacy;
+  }
+
+  /** The user's pending edits and tombstones kept on this machine (older pages kept a list of ids). */
+  function readPending(userId: string, baseCopies: Map<string, SavedProperty>): void {
+    const keys = userStorageKeys(userId);
+    const stored = adoptLegacy(keys.pendingPushes, PENDING_PUSHES_KEY);
     const add = (id: string, baseStamp: string | null, saved: boolean) => {
       if (pending.has(id)) return;
-      const base = admit(copies.get(id));
+      const base = admit(baseCopies.get(id));
       pending.set(id, { base, baseStamp: base ? baseStamp : null, saved });
     };
     if (Array.isArray(stored)) {
@@ -181,13 +213,25 @@ export function createPropertyStore(deps: PropertyStoreDeps = {}) {
         add(id, typeof entry?.baseStamp === 'string' ? entry.baseStamp : null, entry?.saved !== false);
       }
     }
-    const tombstones = readJson(PENDING_DELETES_KEY);
+    const tombstones = adoptLegacy(keys.pendingDeletes, PENDING_DELETES_KEY);
     if (Array.isArray(tombstones)) for (const id of tombstones) if (typeof id === 'string') deleted.add(id);
   }
 
   function setItems(items: SavedProperty[]): void {
     store.setState((s) => ({ ...s, items }));
     mirror.persist(items);
+    keepCopies(items);
+  }
+
+  /** The owner's copy of every saved pending record, so it outlives a colleague's sign-in here. */
+  function keepCopies(items: readonly SavedProperty[]): void {
+    if (!owner) return;
+    for (const record of items) {
+      if (pending.get(record.id)?.saved && copies.get(record.id) !== record) {
+        copies.set(record.id, record);
+        bases.writeCopy(record.id, record);
+      }
+    }
   }
 
   function replaceItem(record: SavedProperty): void {
@@ -204,6 +248,7 @@ export function createPropertyStore(deps: PropertyStoreDeps = {}) {
   function dropPending(id: string): void {
     if (!pending.delete(id)) return;
     bases.write(id, undefined);
+    if (copies.delete(id)) bases.writeCopy(id, undefined);
   }
 
   function schedulePush(delay = PUSH_DELAY_MS): void {
@@ -299,13 +344,66 @@ export function createPropertyStore(deps: PropertyStoreDeps = {}) {
   const actions = {
     store,
 
+    /** The team's list as kept on this machine (no user's pending edits yet). */
     async hydrate(): Promise<void> {
       const local = await mirror.hydrateLocal();
-      await readPending();
       if (local) {
         const items = local.map(admit).filter((p): p is SavedProperty => p !== null && !deleted.has(p.id));
         store.setState((s) => ({ ...s, items }));
       }
+      publish();
+    },
+
+    /**
+     * The signed-in user's pending edits come back: their copies replace the list's, their
+     * tombstones hide removed records, and what waits is pushed.
+     */
+    async bindUser(userId: string): Promise<void> {
+      if (owner === userId) return;
+      if (owner) actions.unbindUser();
+      owner = userId;
+      const kept = await bases
+        .open(userId)
+        .catch(() => ({ bases: new Map<string, SavedProperty>(), copies: new Map<string, SavedProperty>() }));
+      if (owner !== userId) return;
+      readPending(userId, kept.bases);
+      let items = store.getState().items;
+      for (const [id, raw] of kept.copies) {
+        const copy = admit(raw);
+        if (!copy || copy.id !== id || !pending.get(id)?.saved) continue;
+        copies.set(id, copy);
+        items = items.some((p) => p.id === id) ? items.map((p) => (p.id === id ? copy : p)) : [...items, copy];
+      }
+      setItems(items.filter((p) => !deleted.has(p.id)));
+      if ([...pending.values()].some((e) => e.saved) || deleted.size > 0) schedulePush();
+      else publish();
+    },
+
+    /**
+     * The user signs out: the pending edits stay under that user's keys; the list goes back to
+     * the platform versions they started from (a record never pushed leaves it).
+     */
+    unbindUser(): void {
+      if (!owner) return;
+      if (timer) clearTimeout(timer);
+      if (retryTimer) clearTimeout(retryTimer);
+      timer = null;
+      retryTimer = null;
+      let items = store.getState().items;
+      for (const [id, edit] of pending) {
+        if (!edit.saved) continue;
+        const base = edit.base;
+        items = base ? items.map((p) => (p.id === id ? base : p)) : items.filter((p) => p.id !== id);
+        if (base && edit.baseStamp !== null) stamps.set(id, edit.baseStamp);
+      }
+      owner = null;
+      bases.close();
+      pending.clear();
+      deleted.clear();
+      copies.clear();
+      failures = 0;
+      setItems(items);
+      store.setState((s) => ({ ...s, pushFailed: false, lastMerge: null }));
       publish();
     },
 
@@ -457,6 +555,8 @@ export function createPropertyStore(deps: PropertyStoreDeps = {}) {
         timer = null;
       }
       const run = async () => {
+        const who = owner;
+        if (!who) return;
         const ids = [...pending].filter(([, e]) => e.saved).map(([id]) => id);
         const removals = [...deleted];
         if (ids.length === 0 && removals.length === 0) {
@@ -472,6 +572,8 @@ export function createPropertyStore(deps: PropertyStoreDeps = {}) {
         } finally {
           inFlight -= 1;
         }
+        // Signed out meanwhile: what is left waits under that user's keys.
+        if (owner !== who) return;
         failures = ok ? 0 : failures + 1;
         store.setState((s) => ({ ...s, pushFailed: !ok }));
         publish();

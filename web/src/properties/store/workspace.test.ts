@@ -2,11 +2,17 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ApiError } from '../../platform/platformApi';
 import { createAutosaveWatcher } from './autosave';
 import { createPropertyStore, PENDING_PUSHES_KEY, RETRY_MAX_MS, type SavedProperty } from './propertyStore';
+import { userStorageKeys } from '../../storageKeys';
 import { createWorkspaceTabsStore, GENERAL_TAB_ID, setAtPath, type WorkspaceTab } from './workspaceTabsStore';
 
 function memoryStorage(initial: Record<string, string> = {}) {
   const data = new Map(Object.entries(initial));
-  return { data, getItem: (k: string) => data.get(k) ?? null, setItem: (k: string, v: string) => void data.set(k, v) };
+  return {
+    data,
+    getItem: (k: string) => data.get(k) ?? null,
+    setItem: (k: string, v: string) => void data.set(k, v),
+    removeItem: (k: string) => void data.delete(k),
+  };
 }
 
 function fakeApi(remote: SavedProperty[] = []) {
@@ -57,12 +63,29 @@ function fakeApi(remote: SavedProperty[] = []) {
   };
 }
 
+/** Push versions and copies per user, as the database keeps them. */
 function fakeBases() {
-  const copies = new Map<string, SavedProperty>();
+  const byUser = new Map<string, { bases: Map<string, SavedProperty>; copies: Map<string, SavedProperty> }>();
+  let user: string | null = null;
+  const of = (id: string) => {
+    if (!byUser.has(id)) byUser.set(id, { bases: new Map(), copies: new Map() });
+    return byUser.get(id)!;
+  };
+  const put = (map: Map<string, SavedProperty>, id: string, value: SavedProperty | undefined) =>
+    void (value ? map.set(id, value) : map.delete(id));
   return {
-    copies,
-    write: (id: string, base: SavedProperty | undefined) => void (base ? copies.set(id, base) : copies.delete(id)),
-    readAll: async () => new Map(copies),
+    of,
+    /** The signed-in user's push versions. */
+    get copies() {
+      return user ? of(user).bases : new Map<string, SavedProperty>();
+    },
+    write: (id: string, base: SavedProperty | undefined) => user && put(of(user).bases, id, base),
+    writeCopy: (id: string, copy: SavedProperty | undefined) => user && put(of(user).copies, id, copy),
+    open: async (id: string) => {
+      user = id;
+      return { bases: new Map(of(id).bases), copies: new Map(of(id).copies) };
+    },
+    close: () => void (user = null),
   };
 }
 
@@ -77,7 +100,7 @@ function fakeListMirror(initial: SavedProperty[] | null = []) {
   };
 }
 
-function setup(
+async function setup(
   opts: {
     remote?: SavedProperty[];
     local?: SavedProperty[];
@@ -100,8 +123,9 @@ function setup(
   const tabsPersisted: { tabs: WorkspaceTab[]; activeTabId: string | null }[] = [];
   const workspace = createWorkspaceTabsStore({
     properties,
-    mirror: { persist: (doc) => void tabsPersisted.push(doc), hydrateLocal: async () => null },
+    mirror: { persist: (doc) => void tabsPersisted.push(doc), hydrateFor: async () => null, close: () => undefined },
   });
+  await properties.bindUser('u1');
   return { api, storage, bases, properties, workspace, tabsPersisted, tick: (ms = 1000) => (clock += ms) };
 }
 
@@ -138,13 +162,13 @@ describe('dotted path updates', () => {
 
 describe('property store', () => {
   it('lists newest first with a stable order on equal updatedAt', async () => {
-    const { properties } = setup({ local: [saved('a', '2026-01-01'), saved('b', '2026-02-01'), saved('c', '2026-01-01')] });
+    const { properties } = await setup({ local: [saved('a', '2026-01-01'), saved('b', '2026-02-01'), saved('c', '2026-01-01')] });
     await properties.hydrate();
     expect(properties.list().map((p) => p.id)).toEqual(['b', 'a', 'c']);
   });
 
   it('pushes 2.5 s after the last save and keeps failed pushes pending', async () => {
-    const { properties, api } = setup();
+    const { properties, api } = await setup();
     const first = properties.save('A', { id: 'r1' });
     vi.advanceTimersByTime(2000);
     properties.save('A2', { id: 'r1' }, first.id);
@@ -166,8 +190,8 @@ describe('property store', () => {
     expect(properties.pendingPushIds()).toEqual([]);
   });
 
-  it('save keeps createdAt, and an unknown id creates a new record', () => {
-    const { properties, tick } = setup();
+  it('save keeps createdAt, and an unknown id creates a new record', async () => {
+    const { properties, tick } = await setup();
     const a = properties.save('A', { id: 'r' });
     tick();
     const again = properties.save('A!', { id: 'r' }, a.id);
@@ -180,7 +204,7 @@ describe('property store', () => {
   it('hydration from the platform keeps pending local records and pushes them', async () => {
     // A page closed before its push: the pending id survives beside the local list.
     const storage = memoryStorage({ [PENDING_PUSHES_KEY]: JSON.stringify(['mine']) });
-    const { properties, api } = setup({
+    const { properties, api } = await setup({
       storage,
       remote: [saved('mine', '2026-01-01', { name: 'old' }), saved('both', '2026-03-01', { name: 'server' }), saved('theirs', '2026-01-01')],
       local: [
@@ -197,11 +221,13 @@ describe('property store', () => {
     expect(byId).toEqual({ mine: 'edited', both: 'server', theirs: 'theirs' });
     await vi.advanceTimersByTimeAsync(2600);
     expect(api.server.get('mine')?.name).toBe('edited');
-    expect(JSON.parse(storage.data.get(PENDING_PUSHES_KEY) ?? '')).toEqual({});
+    // Kept by a page from before edits were per user: adopted by the user who signed in.
+    expect(JSON.parse(storage.data.get(userStorageKeys('u1').pendingPushes) ?? '')).toEqual({});
+    expect(storage.data.has(PENDING_PUSHES_KEY)).toBe(false);
   });
 
   it("a local copy stamped later by a clock running ahead does not beat the platform's", async () => {
-    const { properties, api } = setup({
+    const { properties, api } = await setup({
       remote: [saved('p', '2026-01-01', { name: 'server' })],
       local: [saved('p', '2026-04-01', { name: 'local' })],
     });
@@ -216,7 +242,7 @@ describe('property store', () => {
     // Ana saved two fields here while offline; meanwhile Carla changed one of them and another.
     const start = saved('p', '2026-01-01', { scenario: { id: 'r', notas: 'a', abl: 1, tipo: 'x' } });
     const api = fakeApi([start]);
-    const first = setup({ api });
+    const first = await setup({ api });
     await first.properties.hydrate();
     await first.properties.hydrateFromServer();
     api.setDown(true);
@@ -227,7 +253,7 @@ describe('property store', () => {
 
     // The page is reopened (same machine): the pending edit and its starting version survive.
     const local = first.properties.list();
-    const again = setup({ api, storage: first.storage, bases: first.bases, local });
+    const again = await setup({ api, storage: first.storage, bases: first.bases, local });
     api.setDown(false);
     await again.properties.hydrate();
     await again.properties.hydrateFromServer();
@@ -242,7 +268,7 @@ describe('property store', () => {
   });
 
   it('a failed push is retried with a growing pause and at once when the platform answers', async () => {
-    const { properties, api } = setup();
+    const { properties, api } = await setup();
     api.setDown(true);
     const a = properties.save('A', { id: 'r1' });
     await vi.advanceTimersByTimeAsync(2600);
@@ -258,8 +284,42 @@ describe('property store', () => {
     expect(properties.store.getState()).toMatchObject({ pending: [], pushFailed: false });
   });
 
+  it("one user's unpushed edits are neither shown nor sent under another user's sign-in", async () => {
+    const api = fakeApi([saved('p', '2026-01-01', { name: 'platform' }), saved('q', '2026-01-01')]);
+    const { properties } = await setup({ api });
+    await properties.hydrate();
+    await properties.hydrateFromServer();
+    api.setDown(true);
+    properties.save('da Ana', { id: 'rec-p' }, 'p');
+    const draft = properties.save('novo da Ana', { id: 'rec-n' });
+    properties.remove('q');
+    await vi.advanceTimersByTimeAsync(2600);
+    expect(properties.unsyncedCount()).toBe(2);
+
+    properties.unbindUser();
+    expect(properties.list().map((p) => p.name)).toEqual(['platform']);
+    api.setDown(false);
+    api.putProperty.mockClear();
+    api.deleteProperty.mockClear();
+    await properties.bindUser('u2');
+    await properties.hydrateFromServer();
+    await vi.advanceTimersByTimeAsync(RETRY_MAX_MS);
+    expect(properties.list().map((p) => p.name).sort()).toEqual(['platform', 'q']);
+    expect(api.putProperty).not.toHaveBeenCalled();
+    expect(api.deleteProperty).not.toHaveBeenCalled();
+    expect(properties.store.getState()).toMatchObject({ pending: [], pushFailed: false });
+
+    properties.unbindUser();
+    await properties.bindUser('u1');
+    expect(properties.list().map((p) => p.name).sort()).toEqual(['da Ana', 'novo da Ana']);
+    await vi.advanceTimersByTimeAsync(2600);
+    expect(api.server.get('p')?.name).toBe('da Ana');
+    expect(api.server.get(draft.id)?.name).toBe('novo da Ana');
+    expect(api.server.has('q')).toBe(false);
+  });
+
   it('an unreachable platform leaves the local list alone', async () => {
-    const { properties, api } = setup({ local: [saved('a', '2026-01-01')] });
+    const { properties, api } = await setup({ local: [saved('a', '2026-01-01')] });
     api.setDown(true);
     await properties.hydrate();
     expect(await properties.hydrateFromServer()).toBe(false);
@@ -269,7 +329,7 @@ describe('property store', () => {
 
 describe('workspace tabs', () => {
   async function withSaved(...ids: string[]) {
-    const ctx = setup({ local: ids.map((id) => saved(id, '2026-01-01')) });
+    const ctx = await setup({ local: ids.map((id) => saved(id, '2026-01-01')) });
     await ctx.properties.hydrate();
     ctx.workspace.bootstrap(null);
     return ctx;
@@ -339,7 +399,7 @@ describe('workspace tabs', () => {
 
   it("a colleague's version reaches a clean tab; a dirty tab's save merges with it", async () => {
     const api = fakeApi([saved('p', '2026-01-01', { scenario: { id: 'r', notas: '', abl: 1 } })]);
-    const ctx = setup({ api });
+    const ctx = await setup({ api });
     await ctx.properties.hydrate();
     await ctx.properties.hydrateFromServer();
     ctx.workspace.bootstrap(null);
@@ -366,7 +426,7 @@ describe('workspace tabs', () => {
 
   it('a removed property never comes back: tabs detach, the delete is retried, hydration skips it', async () => {
     const api = fakeApi([saved('p', '2026-01-01'), saved('q', '2026-01-01')]);
-    const ctx = setup({ api });
+    const ctx = await setup({ api });
     await ctx.properties.hydrate();
     await ctx.properties.hydrateFromServer();
     ctx.workspace.bootstrap(null);
@@ -387,8 +447,8 @@ describe('workspace tabs', () => {
     watcher.stop();
   });
 
-  it('restores tabs through the migration and falls back to the general tab', () => {
-    const ctx = setup();
+  it('restores tabs through the migration and falls back to the general tab', async () => {
+    const ctx = await setup();
     const tab = (id: string): WorkspaceTab => ({
       id,
       savedId: null,

@@ -1,7 +1,10 @@
-// The page's wiring of the property base: local hydration at start, the platform copy at
-// sign-in, live sync while signed in, autosave, and saving before the page goes away.
+// The page's wiring of the property base: the team's list from this machine at start; at
+// sign-in the user's own pending edits and tabs, then the platform copy (skipped while the
+// server does not answer; it runs when the server confirms the session); live sync while
+// signed in; autosave; at sign-out what waits is sent and the user's workspace put away.
 
 import { entrySteps } from '../../session/store/entrySteps';
+import { sessionStore } from '../../session/store/sessionStore';
 import { createAutosaveWatcher } from './autosave';
 import { createLiveSync, kvNamespaces } from '../../platform/liveSync';
 import { platformApi } from '../../platform/platformApi';
@@ -9,11 +12,26 @@ import { propertyStore } from './propertyStore';
 import { workspaceTabs } from './workspaceTabsStore';
 
 let localHydration: Promise<void> | null = null;
+let boundUser: Promise<void> | null = null;
+let boundUserId: string | null = null;
 
-/** Local copies first; the shell calls this once at start. */
+/** The team's list kept on this machine; the shell calls this once at start. */
 export function hydrateWorkspaceLocally(): Promise<void> {
-  localHydration ??= workspaceTabs.hydrateAndBootstrap().catch(() => undefined);
+  localHydration ??= propertyStore.hydrate().catch(() => undefined);
   return localHydration;
+}
+
+/** The signed-in user's own part: pending edits first (the tabs' edits start from them), then the tabs. */
+function bindWorkspace(userId: string): Promise<void> {
+  if (boundUserId !== userId) {
+    boundUserId = userId;
+    boundUser = (async () => {
+      await hydrateWorkspaceLocally();
+      await propertyStore.bindUser(userId);
+      await workspaceTabs.hydrateFor(userId);
+    })();
+  }
+  return boundUser ?? Promise.resolve();
 }
 
 export const autosave = createAutosaveWatcher(workspaceTabs);
@@ -37,11 +55,21 @@ export const liveSync = createLiveSync({
 });
 
 entrySteps.onHydrate(async () => {
-  await hydrateWorkspaceLocally();
-  await propertyStore.hydrateFromServer();
+  const { currentUserId, offline } = sessionStore.getState();
+  if (currentUserId === null) return;
+  await bindWorkspace(currentUserId);
+  if (!offline) await propertyStore.hydrateFromServer();
 });
 entrySteps.onAfterHydrate(() => workspaceTabs.refreshSavedList());
 entrySteps.whileEntered(() => liveSync.start());
+entrySteps.beforeSignOut(() => saveBeforeClosing());
+entrySteps.onSignOut(() => {
+  workspaceTabs.signOut();
+  propertyStore.unbindUser();
+  workspaceTabs.refreshSavedList();
+  boundUserId = null;
+  boundUser = null;
+});
 
 /** Tabs that would be lost or left behind: never saved, or with unsaved changes. */
 export function unsavedTabs() {

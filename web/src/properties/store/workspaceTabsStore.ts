@@ -1,5 +1,6 @@
 // The open property and thesis tabs, each with a working copy of its property record. A
-// property tab and the thesis tabs opened from it share one working copy.
+// property tab and the thesis tabs opened from it share one working copy. The tabs belong to
+// the signed-in user: restored at that user's sign-in, put away at sign-out.
 
 import { createStore, type Store } from '../../common/store';
 import type { Json } from '../record/shape';
@@ -7,7 +8,7 @@ import { newPropertyRecord, NEW_PROPERTY_NAME } from '../record/defaults';
 import { migrateProperty } from '../record/migrate';
 import { createTabsMirror, type TabsDocument } from './documentMirror';
 import { propertyStore as pagePropertyStore, type PropertyStore, type SavedProperty } from './propertyStore';
-import { propertyView } from './propertyViewStore';
+import { INITIAL_PROPERTY_VIEW, propertyView, propertyViewStore } from './propertyViewStore';
 
 export const GENERAL_TAB_ID = '__geral__';
 export const TABS_PERSIST_DELAY_MS = 400;
@@ -28,7 +29,7 @@ export interface WorkspaceState {
   teseSelectedImovel: string | null;
 }
 
-type TabsMirror = Pick<ReturnType<typeof createTabsMirror<WorkspaceTab>>, 'persist' | 'hydrateLocal'>;
+type TabsMirror = Pick<ReturnType<typeof createTabsMirror<WorkspaceTab>>, 'persist' | 'hydrateFor' | 'close'>;
 
 export function newTabId(now = Date.now()): string {
   return `t${now.toString(36)}${Math.random().toString(36).slice(2, 6)}`;
@@ -185,13 +186,21 @@ export function createWorkspaceTabsStore(deps: WorkspaceDeps = {}) {
     activeTab,
     isBootstrapped: () => bootstrapped,
 
-    /** Loads the local copies of the base and the tabs, then restores the tabs. */
-    async hydrateAndBootstrap(): Promise<void> {
-      const [doc] = await Promise.all([
-        mirror.hydrateLocal().catch(() => null),
-        properties.hydrate().catch(() => undefined),
-      ]);
+    /** Restores the tabs `userId` left open (the user's pending edits must be bound first). */
+    async hydrateFor(userId: string): Promise<void> {
+      const doc = await mirror.hydrateFor(userId).catch(() => null);
       actions.bootstrap(doc);
+    },
+
+    /** The user signs out: the tabs are written under that user and leave the screen. */
+    signOut(): void {
+      if (!bootstrapped) return;
+      persistNow();
+      mirror.close();
+      bootstrapped = false;
+      setTabs([], GENERAL_TAB_ID);
+      store.setState((s) => ({ ...s, teseSelectedImovel: null, savedProperties: properties.list() }));
+      propertyViewStore.setState(INITIAL_PROPERTY_VIEW);
     },
 
     bootstrap(doc: TabsDocument<WorkspaceTab> | null): void {

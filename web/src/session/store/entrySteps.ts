@@ -3,7 +3,11 @@
 // - prefetch: outside queries worth having before the shell shows (waited at most 3.5 s);
 // - hydrate: shared values read from the platform, all at once;
 // - afterHydrate: steps that need the hydrated values, in order;
-// - whileEntered: started once the gate is passed; the function returned stops it on sign-out.
+// - whileEntered: started once the gate is passed; the function returned stops it on sign-out;
+// - beforeSignOut: what still needs the session (sending what waits), waited a short while;
+// - onSignOut: putting away what belonged to the user who leaves, before anyone else signs in.
+// A session opened while the server was unreachable runs hydrate and afterHydrate again once
+// the server confirms it.
 
 type Step = () => unknown;
 type Activity = () => (() => void) | void;
@@ -13,6 +17,8 @@ const steps = {
   hydrate: new Set<Step>(),
   afterHydrate: new Set<Step>(),
   whileEntered: new Set<Activity>(),
+  beforeSignOut: new Set<Step>(),
+  onSignOut: new Set<Step>(),
 };
 
 function register<T>(set: Set<T>, item: T): () => void {
@@ -25,7 +31,11 @@ export const entrySteps = {
   onHydrate: (step: Step) => register(steps.hydrate, step),
   onAfterHydrate: (step: Step) => register(steps.afterHydrate, step),
   whileEntered: (activity: Activity) => register(steps.whileEntered, activity),
+  beforeSignOut: (step: Step) => register(steps.beforeSignOut, step),
+  onSignOut: (step: Step) => register(steps.onSignOut, step),
 };
+
+export const SIGN_OUT_BUDGET_MS = 2500;
 
 // A step that throws synchronously or rejects is the same ignored failure.
 const settle = (step: Step): Promise<unknown> => Promise.resolve().then(step).catch(() => undefined);
@@ -37,6 +47,21 @@ export function prefetchAll(extra: Step[] = []): Promise<unknown> {
 export async function hydrateAll(): Promise<void> {
   await Promise.all([...steps.hydrate].map(settle));
   for (const step of steps.afterHydrate) await settle(step);
+}
+
+/** The last steps with the session, each given at most `budgetMs`, then the put-away steps. */
+export async function signOutAll(budgetMs: number = SIGN_OUT_BUDGET_MS): Promise<void> {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const budget = new Promise<void>((resolve) => (timer = setTimeout(resolve, budgetMs)));
+  await Promise.race([Promise.all([...steps.beforeSignOut].map(settle)), budget]);
+  clearTimeout(timer);
+  for (const step of steps.onSignOut) {
+    try {
+      step();
+    } catch {
+      // One area failing leaves the others to put their part away.
+    }
+  }
 }
 
 /** Starts every activity of an entered session; the result stops them all. */

@@ -3,7 +3,8 @@ import { createStore } from '../../common/store';
 import { ApiError, type PlatformUser } from '../../platform/platformApi';
 import { INITIAL_SESSION, type SessionState } from './sessionStore';
 import { SPLASH, runSplash } from './entrySteps';
-import { createSessionActions } from './session';
+import { CONFIRM_FIRST_MS, createSessionActions } from './session';
+import { toTeamUser, type TeamUser } from '../teamUser';
 
 const user = (over: Partial<PlatformUser> = {}): PlatformUser => ({
   id: 'u1',
@@ -46,10 +47,18 @@ function fakeApi(over: Record<string, unknown> = {}) {
   return { api, setSession: (v: boolean) => (session = v) };
 }
 
-function setup(over: Record<string, unknown> = {}) {
+function memoryRemembered(initial: TeamUser | null = null) {
+  let kept = initial;
+  return { read: () => kept, write: (user: TeamUser | null) => void (kept = user), kept: () => kept };
+}
+
+function setup(over: Record<string, unknown> = {}, remembered = memoryRemembered()) {
   const store = createStore<SessionState>(INITIAL_SESSION);
   const { api, setSession } = fakeApi(over);
-  return { store, api, setSession, actions: createSessionActions(store, api as never) };
+  const rehydrate = vi.fn(async () => undefined);
+  const signOutSteps = vi.fn(async () => undefined);
+  const actions = createSessionActions(store, api as never, { remembered, rehydrate, signOutSteps, target: null });
+  return { store, api, setSession, actions, remembered, rehydrate, signOutSteps };
 }
 
 describe('sign-in', () => {
@@ -78,11 +87,14 @@ describe('sign-in', () => {
   });
 
   it('signs out completely', async () => {
-    const { actions, store, api } = setup();
+    const { actions, store, api, remembered, signOutSteps } = setup();
     await actions.login('ana@orv.test', 'x');
+    expect(remembered.kept()?.id).toBe('u1');
     actions.enter();
-    actions.logout();
+    await actions.logout();
+    expect(signOutSteps).toHaveBeenCalled();
     expect(api.logout).toHaveBeenCalled();
+    expect(remembered.kept()).toBeNull();
     expect(store.getState()).toMatchObject({ users: [], currentUserId: null, user: null, loggedInAt: null, entered: false });
     expect(actions.sessionValid()).toBe(false);
   });
@@ -109,6 +121,39 @@ describe('start-up check of a stored session', () => {
     await actions.bootstrap();
     expect(api.logout).toHaveBeenCalled();
     expect(store.getState()).toMatchObject({ ready: true, currentUserId: null, users: [] });
+  });
+
+  // The server did not answer at start: the remembered user works from local data with the
+  // tokens kept, and the session is asked again until the server confirms or refuses it.
+  it.each([
+    ['no answer, then confirmed', new TypeError('Failed to fetch'), true, 'confirmed', { currentUserId: 'u1', offline: false }],
+    ['a 503, then confirmed', new ApiError(503, ''), true, 'confirmed', { currentUserId: 'u1', offline: false }],
+    ['no answer, then refused', new TypeError('Failed to fetch'), true, 'refused', { currentUserId: null, offline: false }],
+    ['no answer and nobody remembered', new TypeError('Failed to fetch'), false, null, { currentUserId: null, offline: true }],
+    ['a 404 from a wrong address', new ApiError(404, ''), true, 'confirmed', { currentUserId: 'u1', offline: false }],
+  ])('start with %s', async (_label, failure, known, then, after) => {
+    vi.useFakeTimers();
+    const bootstrapSession = vi.fn(async (): Promise<PlatformUser> => Promise.reject(failure));
+    const { actions, store, api, setSession, rehydrate, remembered } = setup(
+      { bootstrapSession },
+      memoryRemembered(known ? toTeamUser(user()) : null),
+    );
+    setSession(true);
+    await actions.bootstrap();
+    expect(api.logout).not.toHaveBeenCalled();
+    expect(store.getState()).toMatchObject({ ready: true, currentUserId: known ? 'u1' : null, offline: true });
+    expect(actions.sessionValid()).toBe(known);
+
+    await vi.advanceTimersByTimeAsync(CONFIRM_FIRST_MS);
+    expect(bootstrapSession).toHaveBeenCalledTimes(known ? 2 : 1);
+    if (then === 'confirmed') bootstrapSession.mockResolvedValue(user());
+    if (then === 'refused') bootstrapSession.mockRejectedValue(new ApiError(401, 'expirado'));
+    await vi.advanceTimersByTimeAsync(2 * CONFIRM_FIRST_MS);
+    expect(store.getState()).toMatchObject(after);
+    expect(rehydrate).toHaveBeenCalledTimes(then === 'confirmed' ? 1 : 0);
+    expect(api.logout).toHaveBeenCalledTimes(then === 'refused' ? 1 : 0);
+    expect(remembered.kept()?.id ?? null).toBe(then === 'refused' || !known ? null : 'u1');
+    vi.useRealTimers();
   });
 
   it('is not a valid session while the password is temporary', async () => {

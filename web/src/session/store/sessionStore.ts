@@ -14,6 +14,12 @@ export interface SessionState {
   ready: boolean;
   /** The entry gate has been passed. */
   entered: boolean;
+  /**
+   * The stored session could not be checked because the server did not answer. With a user
+   * (the one remembered on this machine) the workspace works from local data until the server
+   * confirms; without one the sign-in form says the server is unreachable.
+   */
+  offline: boolean;
 }
 
 export const INITIAL_SESSION: SessionState = {
@@ -23,6 +29,7 @@ export const INITIAL_SESSION: SessionState = {
   loggedInAt: null,
   ready: false,
   entered: false,
+  offline: false,
 };
 
 export const sessionStore = createStore<SessionState>(INITIAL_SESSION);
