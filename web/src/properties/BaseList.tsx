@@ -129,6 +129,7 @@ function RowActions({ row, onRemove }: { row: BaseRow; onRemove: () => void }) {
 export function BaseList() {
   const saved = useStore(workspaceTabs.store, (s) => s.savedProperties);
   const tabs = useStore(workspaceTabs.store, (s) => s.tabs);
+  const listUnreadable = useStore(propertyStore.store, (s) => s.listUnreadable);
   const [query, setQuery] = useState('');
   const [sort, setSort] = useState(INITIAL_SORT);
   const [selected, setSelected] = useState<string | null>(null);
@@ -199,6 +200,12 @@ export function BaseList() {
               </button>
             ))}
           </div>
+          {listUnreadable && (
+            <div className="base-list-error" role="alert">
+              Não foi possível ler a lista de imóveis do servidor. Os imóveis mostrados são os guardados
+              neste computador; avise o administrador se persistir.
+            </div>
+          )}
           <div
             className="base-body"
             ref={bodyRef}
@@ -210,7 +217,7 @@ export function BaseList() {
                   <strong>Nenhum imóvel encontrado</strong>
                   <span>Tente outro termo de busca.</span>
                 </div>
-              ) : (
+              ) : listUnreadable ? null : (
                 <div className="base-empty">
                   <strong>Nenhum imóvel cadastrado</strong>
                   <span>Cadastre o primeiro imóvel para começar — terreno, áreas construídas e análises geo.</span>

@@ -47,6 +47,8 @@ export interface PropertyStoreState {
   /** The last push attempt failed (server unreachable or refusing). */
   pushFailed: boolean;
   lastMerge: MergeNotice | null;
+  /** The platform answered with a list this page cannot read (the local copy stays in use). */
+  listUnreadable: boolean;
 }
 
 export interface PropertyApi {
@@ -133,6 +135,7 @@ export function createPropertyStore(deps: PropertyStoreDeps = {}) {
     pushing: false,
     pushFailed: false,
     lastMerge: null,
+    listUnreadable: false,
   });
 
   const pending = new Map<string, PendingEdit>();
@@ -418,10 +421,16 @@ export function createPropertyStore(deps: PropertyStoreDeps = {}) {
       try {
         remoteStamps = await api.propertyStamps().catch(() => ({}));
         remote = await api.listProperties();
-      } catch {
+      } catch (error) {
+        // An answer that is not JSON is a fault to report, not an empty base.
+        if (error instanceof SyntaxError) store.setState((s) => ({ ...s, listUnreadable: true }));
         return false;
       }
-      if (!Array.isArray(remote)) return false;
+      if (!Array.isArray(remote)) {
+        store.setState((s) => ({ ...s, listUnreadable: true }));
+        return false;
+      }
+      store.setState((s) => (s.listUnreadable ? { ...s, listUnreadable: false } : s));
       mirror.markHydrated();
       const local = new Map(store.getState().items.map((p) => [p.id, p]));
       const merged: SavedProperty[] = [];

@@ -324,6 +324,18 @@ describe('property store', () => {
     await properties.hydrate();
     expect(await properties.hydrateFromServer()).toBe(false);
     expect(properties.list()).toHaveLength(1);
+    expect(properties.store.getState().listUnreadable).toBe(false);
+  });
+
+  it('a list the page cannot read is reported, not shown as an empty base', async () => {
+    const { properties, api } = await setup({ local: [saved('a', '2026-01-01')] });
+    await properties.hydrate();
+    api.listProperties.mockRejectedValueOnce(new SyntaxError('Unexpected token'));
+    expect(await properties.hydrateFromServer()).toBe(false);
+    expect(properties.store.getState().listUnreadable).toBe(true);
+    expect(properties.list().map((p) => p.id)).toEqual(['a']);
+    expect(await properties.hydrateFromServer()).toBe(true);
+    expect(properties.store.getState().listUnreadable).toBe(false);
   });
 });
 
