@@ -101,6 +101,16 @@ try {
     },
     [session.accessToken, session.refreshToken],
   );
+  // Counts the WebGL contexts the page asks for (the map's and any probe's).
+  await context.addInitScript(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    globalThis.__glContexts = 0;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      const made = getContext.call(this, kind, ...rest);
+      if (made && /webgl/.test(kind)) globalThis.__glContexts += 1;
+      return made;
+    };
+  });
   if (process.env.BENCH_NO_MAP) {
     await context.addInitScript(() => {
       const original = HTMLCanvasElement.prototype.getContext;
@@ -143,9 +153,10 @@ try {
     const processes = await chromiumProcesses();
     const sum = (type) => processes.filter((p) => p.type === type).reduce((s, p) => s + p.rss, 0);
     if (process.env.BENCH_SNAPSHOTS) await writeSnapshot(`${process.env.BENCH_SNAPSHOTS}/${String(snapshots++).padStart(2, '0')}.heapsnapshot`);
-    return { heap, renderer: sum('renderer'), gpu: sum('GPU'), workers: page.workers().length };
+    const contexts = await page.evaluate(() => globalThis.__glContexts);
+    return { heap, renderer: sum('renderer'), gpu: sum('GPU'), workers: page.workers().length, contexts };
   };
-  const print = (label, m) => console.log(`${label.padEnd(22)} heap ${mb(m.heap)} MB   renderer RSS ${mb(m.renderer)} MB   gpu RSS ${mb(m.gpu)} MB   workers ${m.workers}`);
+  const print = (label, m) => console.log(`${label.padEnd(22)} heap ${mb(m.heap)} MB   renderer RSS ${mb(m.renderer)} MB   gpu RSS ${mb(m.gpu)} MB   workers ${m.workers}   WebGL contexts so far ${m.contexts}`);
 
   const general = page.locator('.tab-cell--fixed', { hasText: 'Imóveis' });
   const start = await measure();

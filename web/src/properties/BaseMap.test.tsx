@@ -41,78 +41,58 @@ const fake = vi.hoisted(() => {
   return { FakeMap };
 });
 
+const probe = vi.hoisted(() => ({ webgl: vi.fn(() => true) }));
 vi.mock('maplibre-gl', () => ({ Map: fake.FakeMap, setWorkerUrl: () => undefined }));
-vi.mock('./mapData', async (original) => ({ ...(await original<typeof import('./mapData')>()), webglAvailable: () => true }));
+vi.mock('./mapData', async (original) => ({ ...(await original<typeof import('./mapData')>()), webglAvailable: probe.webgl }));
 
-const { default: BaseMap, releaseBaseMap } = await import('./BaseMap');
+const { default: BaseMap } = await import('./BaseMap');
 
-const entry = (id: string) => ({
+const entries = ['a', 'b'].map((id) => ({
   id,
   name: id,
   createdAt: '2026-01-01T00:00:00.000Z',
   updatedAt: '2026-01-01T00:00:00.000Z',
   scenario: { id, name: id, detalhamento: { centroid_lat: -23.5, centroid_lon: -46.6 } },
-});
+}));
 
-const features = (map: InstanceType<typeof fake.FakeMap>, source: string) =>
-  (map.sources.get(source)?.data as { features: unknown[] }).features.length;
-
-async function mount(onSelect: (id: string) => void) {
-  const view = render(<BaseMap entries={[entry('a'), entry('b')]} selectedId={null} onSelect={onSelect} />);
-  // The map's code is loaded on demand.
-  await act(async () => {
+// The map's code is loaded on demand.
+const settle = () =>
+  act(async () => {
     await import('maplibre-gl');
     await new Promise((r) => setTimeout(r, 0));
   });
-  return view;
-}
 
 afterEach(() => {
   cleanup();
-  releaseBaseMap();
   fake.FakeMap.built = [];
+  probe.webgl.mockClear();
 });
 
 describe('base map', () => {
-  it('builds one map for the page and moves it into each view that shows the list', async () => {
-    const first = vi.fn();
-    const view = await mount(first);
-    const [map] = fake.FakeMap.built;
-    if (!map) throw new Error('no map');
-    act(() => map.fire('load'));
-    expect(features(map, 'pontos')).toBe(2);
-
-    // Leaving the list (a property tab opened) parks the map: off the page, without the base's data.
+  it('releases its map when the list leaves the screen and asks for WebGL once per showing', async () => {
+    // The list unmounts whenever a property tab opens; the map must go with it.
+    const view = render(<BaseMap entries={entries} selectedId={null} onSelect={() => undefined} />);
+    await settle();
+    const [first] = fake.FakeMap.built;
+    if (!first) throw new Error('no map');
+    act(() => first.fire('load'));
+    // Re-renders (selection, new data) probe no new WebGL context.
+    view.rerender(<BaseMap entries={entries} selectedId="a" onSelect={() => undefined} />);
+    view.rerender(<BaseMap entries={[...entries]} selectedId="b" onSelect={() => undefined} />);
+    expect(probe.webgl).toHaveBeenCalledTimes(1);
     view.unmount();
-    expect(map.container.isConnected).toBe(false);
-    expect(features(map, 'pontos')).toBe(0);
-    expect(map.removed).toBe(false);
-    map.fire('click:pontos', { features: [{ properties: { pid: 'a' } }] });
-    expect(first).not.toHaveBeenCalled();
+    expect(first.removed).toBe(true);
 
-    // Coming back shows the same map, with the data and the new view's selection handler.
-    const second = vi.fn();
-    const again = await mount(second);
-    expect(fake.FakeMap.built).toHaveLength(1);
-    expect(again.container.contains(map.container)).toBe(true);
-    expect(features(map, 'pontos')).toBe(2);
-    map.fire('click:pontos', { features: [{ properties: { pid: 'b' } }] });
-    expect(second).toHaveBeenCalledWith('b');
-    expect(first).not.toHaveBeenCalled();
-
-    releaseBaseMap();
-    expect(map.removed).toBe(true);
+    render(<BaseMap entries={entries} selectedId={null} onSelect={() => undefined} />);
+    await settle();
+    expect(fake.FakeMap.built).toHaveLength(2);
+    expect(fake.FakeMap.built[1]?.removed).toBe(false);
   });
 
-  it('keeps a map that has not loaded yet and lets the next view take its load', async () => {
-    const view = await mount(vi.fn());
+  it('removes a map that had not finished loading', async () => {
+    const view = render(<BaseMap entries={entries} selectedId={null} onSelect={() => undefined} />);
+    await settle();
     view.unmount();
-    const again = await mount(vi.fn());
-    const [map] = fake.FakeMap.built;
-    if (!map) throw new Error('no map');
-    act(() => map.fire('load'));
-    expect(fake.FakeMap.built).toHaveLength(1);
-    expect(again.container.contains(map.container)).toBe(true);
-    expect(features(map, 'terreno') + features(map, 'pontos')).toBe(2);
+    expect(fake.FakeMap.built.map((m) => m.removed)).toEqual([true]);
   });
 });

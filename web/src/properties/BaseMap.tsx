@@ -19,96 +19,6 @@ const PLAIN_STYLE: MapStyle = {
 
 type Box = [number, number, number, number];
 
-const EMPTY = { type: 'FeatureCollection' as const, features: [] };
-const SOURCES = ['terreno', 'galpoes', 'pontos'] as const;
-
-/**
- * The page's one map. The list, and the map with it, leaves the screen whenever a property tab
- * is opened and comes back with the "Imóveis" tab; building a map each time started a new
- * WebGL context and a new pool of workers (with their copy of the map's code) each time, and
- * the desktop's web view gave that memory back to the system late or never. The map is built
- * once and its element moved into each new mount; between mounts it holds no data.
- */
-interface KeptMap {
-  map: MapLibreMap;
-  element: HTMLDivElement;
-  style: string | MapStyle;
-  loaded: boolean;
-  /** The mounted view's callbacks; no-ops while no view shows the map. */
-  onLoad: () => void;
-  onSelect: (id: string) => void;
-}
-
-let kept: KeptMap | null = null;
-
-function styleFor(styleUrl: string | null, token: string | null): string | MapStyle {
-  if (!styleUrl) return PLAIN_STYLE;
-  return token ? `${styleUrl}${styleUrl.includes('?') ? '&' : '?'}access_token=${encodeURIComponent(token)}` : styleUrl;
-}
-
-function buildMap(MapClass: typeof MapLibreMap, style: string | MapStyle, withLabels: boolean): KeptMap {
-  const element = document.createElement('div');
-  element.className = 'base-map-target';
-  const map = new MapClass({ container: element, style, center: [-52.5, -14.5], zoom: 3.3, attributionControl: false });
-  const entry: KeptMap = { map, element, style, loaded: false, onLoad: () => undefined, onSelect: () => undefined };
-  map.on('error', () => undefined);
-  map.on('load', () => {
-    for (const id of SOURCES) map.addSource(id, { type: 'geojson', data: EMPTY });
-    map.addLayer({ id: 'galpoes-fill', type: 'fill', source: 'galpoes', paint: { 'fill-color': '#5BE3D8', 'fill-opacity': 0.16 } });
-    map.addLayer({ id: 'galpoes-line', type: 'line', source: 'galpoes', paint: { 'line-color': '#5BE3D8', 'line-width': 1.5 } });
-    map.addLayer({ id: 'terreno-fill', type: 'fill', source: 'terreno', paint: { 'fill-color': '#FFB833', 'fill-opacity': 0.1 } });
-    map.addLayer({ id: 'terreno-line', type: 'line', source: 'terreno', paint: { 'line-color': '#FFB833', 'line-width': 1.5 } });
-    map.addLayer({
-      id: 'pontos',
-      type: 'circle',
-      source: 'pontos',
-      paint: { 'circle-radius': 5.5, 'circle-color': '#FFB833', 'circle-stroke-color': '#07070b', 'circle-stroke-width': 1.5 },
-    });
-    if (withLabels) {
-      map.addLayer({
-        id: 'pontos-rotulo',
-        type: 'symbol',
-        source: 'pontos',
-        filter: ['==', ['get', 'terrain'], true],
-        layout: { 'text-field': ['get', 'label'], 'text-size': 11, 'text-anchor': 'top', 'text-offset': [0, 0.8] },
-        paint: { 'text-color': '#ffffff', 'text-halo-color': '#000000', 'text-halo-width': 1.2 },
-      });
-    }
-    for (const layer of ['terreno-fill', 'galpoes-fill', 'pontos']) {
-      map.on('click', layer, (event) => {
-        const pid = event.features?.[0]?.properties?.pid;
-        if (typeof pid === 'string') entry.onSelect(pid);
-      });
-    }
-    entry.loaded = true;
-    entry.onLoad();
-  });
-  return entry;
-}
-
-/** Takes the map off the page: it keeps its context and workers but none of the base's data. */
-function park(entry: KeptMap): void {
-  entry.onLoad = () => undefined;
-  entry.onSelect = () => undefined;
-  entry.element.remove();
-  if (entry.loaded) {
-    for (const id of SOURCES) (entry.map.getSource(id) as GeoJSONSource | undefined)?.setData(EMPTY as never);
-  }
-}
-
-/** Removes the kept map for good (the next mount builds a new one). */
-export function releaseBaseMap(): void {
-  const entry = kept;
-  kept = null;
-  if (!entry) return;
-  park(entry);
-  try {
-    entry.map.remove();
-  } catch {
-    // Already gone.
-  }
-}
-
 export default function BaseMap(props: {
   entries: readonly SavedProperty[];
   selectedId: string | null;
@@ -120,7 +30,7 @@ export default function BaseMap(props: {
   const container = useRef<HTMLDivElement>(null);
   const mapRef = useRef<MapLibreMap | null>(null);
   const onSelectRef = useRef(onSelect);
-  const [failure, setFailure] = useState<string | null>(webglAvailable() ? null : NO_MAP);
+  const [failure, setFailure] = useState<string | null>(() => (webglAvailable() ? null : NO_MAP));
   const [ready, setReady] = useState(false);
   const data = useMemo(() => baseMapData(entries), [entries]);
 
@@ -130,39 +40,62 @@ export default function BaseMap(props: {
 
   useEffect(() => {
     if (failure || !container.current) return;
-    let shown: KeptMap | null = null;
+    let map: MapLibreMap | null = null;
     let cancelled = false;
     void import('maplibre-gl')
       .then(({ Map: MapClass, setWorkerUrl }) => {
-        const target = container.current;
-        if (cancelled || !target) return;
+        if (cancelled || !container.current) return;
         // The bundler serves the worker as its own file.
         setWorkerUrl(workerUrl);
         const { styleUrl, token } = mapSettings();
-        const style = styleFor(styleUrl, token);
-        if (kept && kept.style !== style) releaseBaseMap();
-        kept ??= buildMap(MapClass, style, styleUrl !== null);
-        const entry = kept;
-        // Another mount still showing it (never two at once today) gives it up.
-        park(entry);
-        shown = entry;
-        target.appendChild(entry.element);
-        entry.map.resize();
-        entry.onSelect = (id) => onSelectRef.current(id);
-        entry.onLoad = () => {
-          mapRef.current = entry.map;
+        const style = styleUrl ? (token ? `${styleUrl}${styleUrl.includes('?') ? '&' : '?'}access_token=${encodeURIComponent(token)}` : styleUrl) : PLAIN_STYLE;
+        map = new MapClass({ container: container.current, style, center: [-52.5, -14.5], zoom: 3.3, attributionControl: false });
+        map.on('error', () => undefined);
+        map.on('load', () => {
+          if (!map) return;
+          const empty = { type: 'FeatureCollection' as const, features: [] };
+          map.addSource('terreno', { type: 'geojson', data: empty });
+          map.addSource('galpoes', { type: 'geojson', data: empty });
+          map.addSource('pontos', { type: 'geojson', data: empty });
+          map.addLayer({ id: 'galpoes-fill', type: 'fill', source: 'galpoes', paint: { 'fill-color': '#5BE3D8', 'fill-opacity': 0.16 } });
+          map.addLayer({ id: 'galpoes-line', type: 'line', source: 'galpoes', paint: { 'line-color': '#5BE3D8', 'line-width': 1.5 } });
+          map.addLayer({ id: 'terreno-fill', type: 'fill', source: 'terreno', paint: { 'fill-color': '#FFB833', 'fill-opacity': 0.1 } });
+          map.addLayer({ id: 'terreno-line', type: 'line', source: 'terreno', paint: { 'line-color': '#FFB833', 'line-width': 1.5 } });
+          map.addLayer({
+            id: 'pontos',
+            type: 'circle',
+            source: 'pontos',
+            paint: { 'circle-radius': 5.5, 'circle-color': '#FFB833', 'circle-stroke-color': '#07070b', 'circle-stroke-width': 1.5 },
+          });
+          if (styleUrl) {
+            map.addLayer({
+              id: 'pontos-rotulo',
+              type: 'symbol',
+              source: 'pontos',
+              filter: ['==', ['get', 'terrain'], true],
+              layout: { 'text-field': ['get', 'label'], 'text-size': 11, 'text-anchor': 'top', 'text-offset': [0, 0.8] },
+              paint: { 'text-color': '#ffffff', 'text-halo-color': '#000000', 'text-halo-width': 1.2 },
+            });
+          }
+          for (const layer of ['terreno-fill', 'galpoes-fill', 'pontos']) {
+            map.on('click', layer, (event) => {
+              const pid = event.features?.[0]?.properties?.pid;
+              if (typeof pid === 'string') onSelectRef.current(pid);
+            });
+          }
+          mapRef.current = map;
           setReady(true);
-        };
-        if (entry.loaded) entry.onLoad();
+        });
       })
-      .catch(() => {
-        releaseBaseMap();
-        setFailure(NO_MAP);
-      });
+      .catch(() => setFailure(NO_MAP));
     return () => {
       cancelled = true;
       mapRef.current = null;
-      if (shown && kept === shown) park(shown);
+      try {
+        map?.remove();
+      } catch {
+        // Already gone.
+      }
     };
   }, [failure]);
 
