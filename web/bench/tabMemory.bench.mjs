@@ -1,9 +1,11 @@
 // Memory kept by closed property tabs, in Chromium: 10 cycles of opening 9 property tabs from
 // the base list (each open leaves the list and its map, each return brings them back) and
 // closing them again. After every step the page is garbage-collected and the JS heap, the
-// renderer's RSS and the GPU process's RSS (software WebGL lives there) are printed.
+// renderer's RSS, the GPU process's RSS (software WebGL lives there) and the number of WebGL
+// contexts the page has created are printed.
 // usage: node bench/tabMemory.bench.mjs [cycles] [web dist folder]   (from web/, after a build)
-//   BENCH_NO_MAP=1 hides WebGL from the page (the map shows its message instead).
+//   BENCH_NO_MAP=1 hides WebGL from the page (the map shows its message instead);
+//   BENCH_SNAPSHOTS=folder writes a heap snapshot at every step.
 import { readFileSync, writeFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { chromium } from 'playwright-core';
