@@ -30,7 +30,7 @@ export default function BaseMap(props: {
   const container = useRef<HTMLDivElement>(null);
   const mapRef = useRef<MapLibreMap | null>(null);
   const onSelectRef = useRef(onSelect);
-  const [failure, setFailure] = useState<string | null>(webglAvailable() ? null : NO_MAP);
+  const [failure, setFailure] = useState<string | null>(() => (webglAvailable() ? null : NO_MAP));
   const [ready, setReady] = useState(false);
   const data = useMemo(() => baseMapData(entries), [entries]);
 
