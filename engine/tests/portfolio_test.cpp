@@ -93,6 +93,9 @@ TEST_F(Portfolio, OneThesisAtMonthZeroIsTheThesis) {
   EXPECT_EQ(c.at("capexTotal"), r.at("cc").at("capexTotal"));
   EXPECT_EQ(c.at("exitSugeridoMes"), 36);
   EXPECT_EQ(p.at("items")[0].at("cor"), "#22d3ee");
+  // A start month below zero or not a number starts at month 0.
+  for (const json& offset : {json(-3), json("3"), json(nullptr)})
+    EXPECT_EQ(run(json::array({item("a", fixture, "__cb__", offset)})), p) << offset;
   // The scenario chosen by id; its position picks the colour.
   const json c1 = run(json::array({item("a", fixture, "c1", 0)}));
   EXPECT_EQ(c1.at("items")[0].at("cor"), "#f59e0b");
