@@ -202,3 +202,36 @@ TEST(PortfolioRequest, BadInputIsRefusedInPortuguese) {
     EXPECT_EQ(json::parse(r.json), (json{{"error", c.message}})) << c.request;
   }
 }
+
+// Soft costs carry per-thesis ids: across theses the same name is one line, while two
+// same-named costs of one thesis stay two lines in the portfolio too.
+TEST_F(Portfolio, SoftCostsMergeByNameAcrossTheses) {
+  auto withSofts = [&](const std::string& id, const char* prefix) {
+    json f = fixture;
+    f["tese"]["data"]["obras"]["soft_costs"] =
+        json::array({{{"id", std::string(prefix) + "1"}, {"nome", "Projeto"}, {"pct", 1}},
+                     {{"id", std::string(prefix) + "2"}, {"nome", "Projeto"}, {"pct", 2}}});
+    return savedEntry(id, f);
+  };
+  properties = json::array({withSofts("a", "x"), withSofts("b", "y")});
+  const json one = run(json::array({item("a", fixture, "__cb__", 0)}));
+  const json two =
+      run(json::array({item("a", fixture, "__cb__", 0), item("b", fixture, "__cb__", 0)}));
+  const auto& cols1 = one.at("statement").at("equity").at("cols");
+  const auto& cols2 = two.at("statement").at("equity").at("cols");
+  ASSERT_EQ(cols2, cols1);
+  int projeto = 0;
+  for (const auto& c : cols1) {
+    const std::string key = c.at("key");
+    const double own = one.at("statement").at("equity").at("totals").at(key);
+    if (c.at("label").get<std::string>().rfind("Projeto", 0) == 0) {
+      ++projeto;
+      EXPECT_LT(own, 0.0);
+    }
+    if (c.at("stock").get<bool>()) continue;
+    EXPECT_DOUBLE_EQ(two.at("statement").at("equity").at("totals").at(key).get<double>(),
+                     round2(2 * own))
+        << key;
+  }
+  EXPECT_EQ(projeto, 2);
+}

@@ -124,17 +124,25 @@ Statement consolidated(const std::vector<Resolved>& items, StatementView view) {
   auto of = [view](const Resolved& r) -> const Statement& {
     return view == StatementView::Equity ? r.equity : r.cri;
   };
-  // Cost lines of soft costs carry per-thesis ids: the same label is one line.
-  auto unionKey = [](const StatementCol& c) {
-    return c.group == "custo" ? "label:" + c.label : c.key;
+  // Cost lines of soft costs carry per-thesis ids: across theses the same label is one line,
+  // while two same-named costs of one thesis stay two (the n-th meets the n-th).
+  auto unionKeys = [](const Statement& st) {
+    std::map<std::string, int> seen;
+    std::vector<std::string> keys;
+    for (const auto& c : st.cols) {
+      keys.push_back(c.group == "custo" ? "label:" + c.label + "#" + std::to_string(seen[c.label]++)
+                                        : c.key);
+    }
+    return keys;
   };
-  std::vector<StatementCol> cols, resultado;
+  std::vector<StatementCol> cols;
   std::map<std::string, size_t> position;  // union key → column
   for (bool wantResultado : {false, true}) {
     for (const auto& r : items) {
-      for (const auto& c : of(r).cols) {
-        if ((c.group == "resultado") != wantResultado) continue;
-        if (position.emplace(unionKey(c), cols.size()).second) cols.push_back(c);
+      const auto keys = unionKeys(of(r));
+      for (size_t c = 0; c < keys.size(); ++c) {
+        if ((of(r).cols[c].group == "resultado") != wantResultado) continue;
+        if (position.emplace(keys[c], cols.size()).second) cols.push_back(of(r).cols[c]);
       }
     }
   }
@@ -146,11 +154,12 @@ Statement consolidated(const std::vector<Resolved>& items, StatementView view) {
   out.values.assign(cols.size(), std::vector<double>(months, 0.0));
   for (const auto& r : items) {
     const Statement& st = of(r);
+    const auto keys = unionKeys(st);
     for (size_t c = 0; c < st.cols.size(); ++c) {
       const bool summed = st.cols[c].group != "resultado" ||
                           (view == StatementView::Cri && st.cols[c].key == "saldo");
       if (!summed) continue;
-      auto& into = out.values[position.at(unionKey(st.cols[c]))];
+      auto& into = out.values[position.at(keys[c])];
       for (size_t t = 0; t < st.values[c].size(); ++t)
         into[t + static_cast<size_t>(r.offset)] += st.values[c][t];
     }
