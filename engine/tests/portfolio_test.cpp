@@ -235,3 +235,29 @@ TEST_F(Portfolio, SoftCostsMergeByNameAcrossTheses) {
   }
   EXPECT_EQ(projeto, 2);
 }
+
+// Pinned by hand for the BTS thesis (CAPEX R$ 89,086,000, CRI R$ 62 M with a 2.5 % fee, equity
+// R$ 36,944,520.45 split 80/20, take-out at month 36) twice, from months 0 and 12. Two equal
+// deals shifted have the single deal's IRR: the portfolio NPV is the deal's times (1 + v^12).
+TEST_F(Portfolio, TwoCopiesPinnedByHand) {
+  const json p =
+      run(json::array({item("a", fixture, "__cb__", 0), item("b", fixture, "__cb__", 12)}));
+  const auto& c = p.at("combined");
+  EXPECT_DOUBLE_EQ(c.at("capexTotal").get<double>(), 178172000.00);
+  EXPECT_DOUBLE_EQ(c.at("criVolume").get<double>(), 124000000.00);
+  EXPECT_DOUBLE_EQ(c.at("feeTotal").get<double>(), 3100000.00);
+  EXPECT_DOUBLE_EQ(c.at("equityNec").get<double>(), 73889040.90);
+  EXPECT_DOUBLE_EQ(c.at("ltc").get<double>(), 69.60);  // 124 / 178.172
+  EXPECT_EQ(c.at("exitSugeridoMes"), 48);
+  EXPECT_DOUBLE_EQ(c.at("tirBlended").get<double>(), c.at("porTese")[0].at("tir").get<double>());
+  const auto& lp = c.at("empresas")[0];
+  EXPECT_EQ(lp.at("key"), "emp:c-hor");
+  EXPECT_DOUBLE_EQ(lp.at("capital").get<double>(), 59111232.72);  // 2 × 80 % of the equity
+  EXPECT_DOUBLE_EQ(c.at("empresas")[1].at("capital").get<double>(), 14777808.18);
+  const auto& net = lp.at("net");
+  ASSERT_EQ(net.size(), 49u);
+  EXPECT_DOUBLE_EQ(net[0].get<double>(), -29555616.36);
+  EXPECT_DOUBLE_EQ(net[12].get<double>(), -29555616.36);
+  EXPECT_DOUBLE_EQ(net[36].get<double>(), net[48].get<double>());
+  EXPECT_DOUBLE_EQ(lp.at("tir").get<double>(), c.at("porTese")[0].at("tir").get<double>());
+}
