@@ -1,5 +1,6 @@
 #include "orv/engine/dispatch.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 
 #include "orv/engine/analysis/feasibility.h"
+#include "orv/engine/analysis/portfolio.h"
 #include "orv/engine/analysis/ranking.h"
 #include "orv/engine/analysis/sensitivity.h"
 #include "orv/engine/cashflows/cost_schedule.h"
@@ -218,6 +220,51 @@ json rankingCall(const json& request) {
   return {{"rows", ranking(*it, macro ? &*macro : nullptr)}};
 }
 
+// The longest start month a portfolio item may have: a hundred years.
+constexpr double kMaxOffset = 1200.0;
+
+std::string idText(const json& item, const char* key) {
+  const auto it = item.find(key);
+  if (it == item.end() || it->is_null()) return "";
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number_integer()) return it->dump();
+  throw BadRequest(std::string("O campo \"itens.") + key + "\" deve ser um texto.");
+}
+
+json portfolioCall(const json& request) {
+  const json& record = requiredObject(request, "portfolio");
+  const auto itens = record.find("itens");
+  const char* const itemsMessage = "O campo \"portfolio.itens\" deve ser uma lista de teses.";
+  if (itens != record.end() && !itens->is_null() && !itens->is_array())
+    throw BadRequest(itemsMessage);
+  const auto properties = request.find("properties");
+  const char* const message = "O campo \"properties\" deve ser uma lista de imóveis.";
+  if (properties == request.end() || !properties->is_array()) throw BadRequest(message);
+  for (const auto& p : *properties) {
+    if (!p.is_object()) throw BadRequest(message);
+  }
+  std::vector<PortfolioItem> items;
+  if (itens != record.end() && itens->is_array()) {
+    for (const auto& item : *itens) {
+      if (!item.is_object()) throw BadRequest(itemsMessage);
+      PortfolioItem i{idText(item, "savedId"), idText(item, "teseId"), idText(item, "cenarioId"),
+                      0};
+      if (i.cenarioId.empty()) i.cenarioId = "__cb__";
+      // Anything not numeric starts at month 0, as the start-month field does.
+      const auto offset = item.find("offset");
+      if (offset != item.end() && offset->is_number()) {
+        const double month = std::max(0.0, std::round(offset->get<double>()));
+        if (!(month <= kMaxOffset))
+          throw BadRequest("O mês de início de uma tese deve estar entre 0 e 1200.");
+        i.offset = static_cast<int>(month);
+      }
+      items.push_back(std::move(i));
+    }
+  }
+  const auto macro = macroOf(request);
+  return portfolio(items, *properties, macro ? &*macro : nullptr);
+}
+
 json irrCall(const json& request) {
   const auto it = request.find("flows");
   if (it == request.end() || !it->is_array())
@@ -272,17 +319,12 @@ Handler small(json (*compute)(const json&)) {
 
 const std::map<std::string, Handler, std::less<>>& handlers() {
   static const std::map<std::string, Handler, std::less<>> table{
-      {"feasibility", small(feasibilityCall)},
-      {"index-rate", small(indexRateCall)},
-      {"index-text", small(indexTextCall)},
-      {"irr", small(irrCall)},
-      {"monthly-pct", small(monthlyPctCall)},
-      {"normalize", small(normalizeCall)},
-      {"ranking", small(rankingCall)},
-      {"s-curve", small(sCurveCall)},
-      {"scenario", scenarioCall},
-      {"sensitivity", small(sensitivityCall)},
-      {"thesis", thesisCall},
+      {"feasibility", small(feasibilityCall)}, {"index-rate", small(indexRateCall)},
+      {"index-text", small(indexTextCall)},    {"irr", small(irrCall)},
+      {"monthly-pct", small(monthlyPctCall)},  {"normalize", small(normalizeCall)},
+      {"portfolio", small(portfolioCall)},     {"ranking", small(rankingCall)},
+      {"s-curve", small(sCurveCall)},          {"scenario", scenarioCall},
+      {"sensitivity", small(sensitivityCall)}, {"thesis", thesisCall},
   };
   return table;
 }

@@ -595,6 +595,94 @@ export interface Feasibility {
   };
 }
 
+/** A thesis in a portfolio: one scenario of it ("__cb__" or a scenario id) from a start month. */
+export interface PortfolioItemInput {
+  savedId: string;
+  teseId: string;
+  cenarioId: string;
+  offset: number;
+}
+
+/**
+ * The `portfolio` call (each thesis with its own CRI, flows summed). Not yet in
+ * EngineRequests: the module the interface loads does not carry the call until it is rebuilt.
+ */
+export interface PortfolioRequest {
+  portfolio: { itens: PortfolioItemInput[] } & JsonObject;
+  properties: SavedPropertyEntry[];
+  macro: MacroSnapshot | null;
+}
+
+export interface PortfolioCompany {
+  key: string;
+  nome: string;
+  papel: string;
+  capital: number;
+  net: number[];
+  tir: number | null;
+  moic: number | null;
+  teses: number;
+}
+
+export interface PortfolioThesisRow {
+  key: string;
+  nome: string;
+  offset: number;
+  capex: number;
+  equityNec: number;
+  tir: number | null;
+  moic: number | null;
+  criVolume: number;
+  criTaxa: number | null;
+  dscrMin: number | null;
+}
+
+export interface PortfolioCombined {
+  equityNet: number[];
+  sponsorNet: number[];
+  tirBlended: number | null;
+  moicBlended: number | null;
+  tirSponsorBlended: number | null;
+  moicSponsorBlended: number | null;
+  noi: number[];
+  ds: number[];
+  saldo: number[];
+  dscrMin: number | null;
+  dscrMedio: number | null;
+  obraCurve: number[];
+  terrenoCurve: number[];
+  itbiCurve: number[];
+  criOnlyCurve: number[];
+  propCurve: number[];
+  eqOnlyCurve: number[];
+  fonteCriOnly: number;
+  fonteProp: number;
+  fonteEqOnly: number;
+  exitSugeridoMes: number;
+  capexTotal: number;
+  capexCash: number;
+  equityNec: number;
+  criVolume: number;
+  criLiquido: number;
+  feeTotal: number;
+  reservaJuros: number;
+  valorAtivo: number;
+  permutaTotal: number;
+  retrofitSaida: number;
+  ltc: number | null;
+  ltv: number | null;
+  empresas: PortfolioCompany[];
+  porTese: PortfolioThesisRow[];
+  horizon: number;
+}
+
+export interface PortfolioResult {
+  items: { key: string; nome: string; cor: string; offset: number }[];
+  combined: PortfolioCombined;
+  /** Both views, absent when no item resolves. */
+  statement: { equity?: Statement; cri?: Statement };
+}
+
 export interface EngineRequests {
   scenario: { data: TeseData; property: PropertyInput | null; macro: MacroSnapshot | null; include?: ResultInclude };
   thesis: {
