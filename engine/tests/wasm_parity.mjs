@@ -40,6 +40,20 @@ const ranked = readdirSync(fixtures)
   });
 requests.push(['ranking', 'ranking', { properties: ranked, macro: JSON.parse(readFileSync(join(fixtures, 'bts_cri.json'), 'utf8')).macro }]);
 requests.push([
+  'portfolio',
+  'portfolio',
+  {
+    portfolio: {
+      itens: ranked.slice(0, 2).flatMap((p, i) => [
+        { savedId: p.id, teseId: p.scenario.detalhamento.teses[0].id, cenarioId: null, offset: 6 * i },
+        { savedId: p.id, teseId: p.scenario.detalhamento.teses[0].id, cenarioId: null, offset: 12.4 },
+      ]),
+    },
+    properties: ranked,
+    macro: JSON.parse(readFileSync(join(fixtures, 'bts_cri.json'), 'utf8')).macro,
+  },
+]);
+requests.push([
   'feasibility',
   'feasibility',
   {
