@@ -125,6 +125,18 @@ describe('engine answers and types.ts', () => {
         },
         { viabilidade: null, property: null },
       ],
+      portfolio: [
+        {
+          portfolio: {
+            itens: [
+              { savedId: 'a', teseId: fixture('bts_cri.json').tese.id as string, cenarioId: 'cb', offset: 0 },
+              { savedId: 'a', teseId: fixture('bts_cri.json').tese.id as string, cenarioId: 'cb', offset: 12 },
+            ],
+          },
+          properties: [{ id: 'a', scenario: { detalhamento: { teses: [fixture('bts_cri.json').tese] } } }],
+          macro: fixture('bts_cri.json').macro,
+        },
+      ],
       ranking: [
         {
           properties: [

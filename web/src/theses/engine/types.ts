@@ -603,10 +603,7 @@ export interface PortfolioItemInput {
   offset: number;
 }
 
-/**
- * The `portfolio` call (each thesis with its own CRI, flows summed). Not yet in
- * EngineRequests: the module the interface loads does not carry the call until it is rebuilt.
- */
+/** The `portfolio` call (each thesis with its own CRI, flows summed). */
 export interface PortfolioRequest {
   portfolio: { itens: PortfolioItemInput[] } & JsonObject;
   properties: SavedPropertyEntry[];
@@ -705,6 +702,7 @@ export interface EngineRequests {
     property: PropertyInput | null;
     options?: { considerarPermuta?: boolean; permutaNaVenda?: boolean };
   };
+  portfolio: PortfolioRequest;
 }
 
 export interface EngineResults {
@@ -722,6 +720,7 @@ export interface EngineResults {
   /** Every saved property, best TIR first. */
   ranking: { rows: RankingRow[] };
   feasibility: Feasibility;
+  portfolio: PortfolioResult;
 }
 
 export type EngineCallName = keyof EngineRequests;
