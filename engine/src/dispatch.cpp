@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "orv/engine/analysis/analysis_export.h"
 #include "orv/engine/analysis/feasibility.h"
 #include "orv/engine/analysis/portfolio.h"
 #include "orv/engine/analysis/ranking.h"
@@ -192,6 +193,13 @@ json sensitivityCall(const json& request) {
   return sensitivity(normalizeScenario(data, property), macro ? &*macro : nullptr);
 }
 
+json analysisExportCall(const json& request) {
+  const json& data = requiredObject(request, "data");
+  const PropertyInfo property = readProperty(optionalObject(request, "property"));
+  const auto macro = macroOf(request);
+  return analysisExport(normalizeScenario(data, property), macro ? &*macro : nullptr);
+}
+
 bool optionalFlag(const json& options, const char* key, bool fallback) {
   const auto it = options.find(key);  // end() on null
   if (it == options.end() || it->is_null()) return fallback;
@@ -319,12 +327,19 @@ Handler small(json (*compute)(const json&)) {
 
 const std::map<std::string, Handler, std::less<>>& handlers() {
   static const std::map<std::string, Handler, std::less<>> table{
-      {"feasibility", small(feasibilityCall)}, {"index-rate", small(indexRateCall)},
-      {"index-text", small(indexTextCall)},    {"irr", small(irrCall)},
-      {"monthly-pct", small(monthlyPctCall)},  {"normalize", small(normalizeCall)},
-      {"portfolio", small(portfolioCall)},     {"ranking", small(rankingCall)},
-      {"s-curve", small(sCurveCall)},          {"scenario", scenarioCall},
-      {"sensitivity", small(sensitivityCall)}, {"thesis", thesisCall},
+      {"analysis-export", small(analysisExportCall)},
+      {"feasibility", small(feasibilityCall)},
+      {"index-rate", small(indexRateCall)},
+      {"index-text", small(indexTextCall)},
+      {"irr", small(irrCall)},
+      {"monthly-pct", small(monthlyPctCall)},
+      {"normalize", small(normalizeCall)},
+      {"portfolio", small(portfolioCall)},
+      {"ranking", small(rankingCall)},
+      {"s-curve", small(sCurveCall)},
+      {"scenario", scenarioCall},
+      {"sensitivity", small(sensitivityCall)},
+      {"thesis", thesisCall},
   };
   return table;
 }

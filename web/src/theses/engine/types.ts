@@ -680,6 +680,107 @@ export interface PortfolioResult {
   statement: { equity?: Statement; cri?: Statement };
 }
 
+/** Request of the `analysis-export` call (not yet in EngineRequests: the module's build adds it). */
+export interface AnalysisExportRequest {
+  data: TeseData;
+  property: PropertyInput | null;
+  macro: MacroSnapshot | null;
+}
+
+export interface ExportHeatmap {
+  metric: 'tir_aa' | 'dscr_min';
+  base: number | null;
+  grid: (number | null)[][];
+}
+
+export interface ExportTornado {
+  metric: 'tir_aa' | 'dscr_min';
+  base: number | null;
+  variaveis: { variavel: string; low: number; high: number }[];
+}
+
+export interface AlmMatch {
+  indexador: { cri: string | null; aluguel: string | null; casado: boolean | null };
+  prazo: {
+    contrato_meses: number | null;
+    amortizacao_cri_meses: number | null;
+    prazo_total_cri_meses: number | null;
+    cobre: boolean | null;
+  };
+  carencia: { carencia_meses: number | null; inicio_noi_mes: number | null; tem_reserva: boolean; cobre: boolean | null };
+}
+
+/** Reserve amounts are null when zero. */
+export interface ExportReserves {
+  dsra_juros: { meses: number | null; valor: number | null; origem: ReserveOrigin };
+  pmts_extras: { n: number | null; valor: number | null; origem: ReserveOrigin };
+  descasamento: { ativo: boolean; valor: number | null; origem: ReserveOrigin; equity_na_necessidade: number | null };
+  total: number | null;
+  pelo_cri: number | null;
+  pelo_equity: number | null;
+  equity_pre_fundado: number | null;
+  equity_na_necessidade: number | null;
+  capitalizar_juros: boolean;
+}
+
+export interface ExportStatementTable {
+  colunas: { chave: string; rotulo: string; grupo: string }[];
+  linhas: ({ mes: number } & Record<string, number>)[];
+  totais: Record<string, number>;
+}
+
+/** One workbook sheet's values: months, lines to the cent (total null for stock lines), memo. */
+export interface ExportStatementSheet {
+  meses: number[];
+  linhas: { chave: string; rotulo: string; valores: number[]; total: number | null }[];
+  memorando: { rotulo: string; valor: number }[];
+}
+
+export interface AnalysisExportResult {
+  analise: {
+    equity: {
+      retorno: {
+        tir_aa_agregada: number | null;
+        moic_agregada: number | null;
+        tir_aa_sponsor_cash: number | null;
+        tir_aa_sponsor_m0_cash: number | null;
+        moic_sponsor_cash: number | null;
+        dy_aa: number | null;
+        equity_total: number;
+        equity_cash: number;
+        pico_equity: number;
+        permuta_equity: number;
+      };
+      valor_saida: number | null;
+      dev_margin: number | null;
+      bridge: { passos: { label: string; valor: number }[]; moic: number | null } | null;
+      heatmap: ExportHeatmap & { eixo_y_cap_pp: number[]; eixo_x_obra_pct: number[] };
+      tornado: ExportTornado;
+    };
+    cri: {
+      taxa: { obra_aa: number | null; pos_habite_aa: number | null; habite_se_mes: number | null };
+      dscr_min_vida: number | null;
+      dscr_medio_vida: number | null;
+      break_even: { mes: number | null; anos: number | null };
+      cap_por_ano: YearNoi[];
+      wal_anos: number | null;
+      margem_seguranca: { dscr_min: number; dscr_medio: number | null; headroom_noi_pct: number | null; cobre: boolean } | null;
+      casamento_ativo_passivo: AlmMatch;
+      reservas: ExportReserves;
+      fire_sale: {
+        colchao_pct: number;
+        ltv_pct: number | null;
+        saldo_devedor: number;
+        estresses: { queda_pct: number; valor_venda: number; coberto: boolean; diferenca: number }[];
+      } | null;
+      heatmap: ExportHeatmap & { eixo_y_taxa_cri_pp: number[]; eixo_x_aluguel_pct: number[] };
+      tornado: ExportTornado;
+    };
+    demonstrativo: { _nota: string; equity: ExportStatementTable; cri: ExportStatementTable };
+  };
+  planilha: { equity: ExportStatementSheet; cri: ExportStatementSheet };
+}
+
 export interface EngineRequests {
   scenario: { data: TeseData; property: PropertyInput | null; macro: MacroSnapshot | null; include?: ResultInclude };
   thesis: {
