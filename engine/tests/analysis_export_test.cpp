@@ -66,6 +66,12 @@ TEST(AnalysisExport, FiguresAreTheThesisAnswerOfTheSameScenario) {
       EXPECT_EQ(cri["break_even"]["anos"], round2(r["breakEvenMes"].get<double>() / 12.0));
     }
     ASSERT_EQ(cri["cap_por_ano"].size(), r["capPorAno"].size());
+    const json& funding = x.at("analise").at("funding");
+    EXPECT_EQ(funding["por_custo"], r["cc"]["fontes"]);
+    EXPECT_EQ(funding["cash_por_fonte"]["cri_only"], r["cc"]["fonteCriOnly"]);
+    EXPECT_EQ(funding["cash_por_fonte"]["proporcional"], r["cc"]["fonteProp"]);
+    EXPECT_EQ(funding["cash_por_fonte"]["equity_only"], r["cc"]["fonteEqOnly"]);
+    EXPECT_EQ(funding["cri_fracao_proporcional"], r["eqc"]["propCriFrac"]);
 
     // Heat maps and tornados are the sensitivity call's.
     const json s = answerOf("sensitivity", exportRequest(f, data));

@@ -260,6 +260,19 @@ json analysisExport(const TeseData& data, const MacroSnapshot* macro) {
         {"equity", statementTable(equity)},
         {"cri", statementTable(cri)}}},
   };
+  const CostSchedule& cc = a.result.cc;
+  analise["funding"] = {
+      {"_nota",
+       "cada custo é financiado por: proporcional (mix equity+CRI pela obra), cri (100%) ou "
+       "equity (100%). O volume do CRI cobre os 'cri' primeiro, depois a fatia 'proporcional'; o "
+       "equity é o residual."},
+      {"por_custo", cc.fontes},
+      {"cash_por_fonte",
+       {{"cri_only", cc.fonteCriOnly},
+        {"proporcional", cc.fonteProp},
+        {"equity_only", cc.fonteEqOnly}}},
+      {"cri_fracao_proporcional", a.result.eqc.propCriFrac},
+  };
   return {{"analise", std::move(analise)},
           {"planilha", {{"equity", statementSheet(equity)}, {"cri", statementSheet(cri)}}}};
 }

@@ -777,6 +777,12 @@ export interface AnalysisExportResult {
       tornado: ExportTornado;
     };
     demonstrativo: { _nota: string; equity: ExportStatementTable; cri: ExportStatementTable };
+    funding: {
+      _nota: string;
+      por_custo: { terreno: FundingSource; itbi: FundingSource; obra: FundingSource; soft: Record<string, FundingSource> };
+      cash_por_fonte: { cri_only: number; proporcional: number; equity_only: number };
+      cri_fracao_proporcional: number;
+    };
   };
   planilha: { equity: ExportStatementSheet; cri: ExportStatementSheet };
 }
