@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "orv/engine/dispatch.h"
 #include "orv/engine/round.h"
@@ -66,6 +68,15 @@ TEST(AnalysisExport, FiguresAreTheThesisAnswerOfTheSameScenario) {
       EXPECT_EQ(cri["break_even"]["anos"], round2(r["breakEvenMes"].get<double>() / 12.0));
     }
     ASSERT_EQ(cri["cap_por_ano"].size(), r["capPorAno"].size());
+    const json& noi = x.at("planilha").at("premissas").at("noi_valoracoes");
+    EXPECT_EQ(noi["yoc"]["mes"], r["eqc"]["yocNoiMes"]);
+    EXPECT_EQ(noi["yoc"]["noi_anual"], r["eqc"]["noiAnual"]);
+    if (r["flux"]["ok"].get<bool>()) {
+      EXPECT_EQ(noi["take_out"]["mes"], r["flux"]["valMonth"]);
+      EXPECT_EQ(noi["take_out"]["noi_anual"], r["flux"]["noiValuationMensal"].get<double>() * 12.0);
+    } else {
+      EXPECT_TRUE(noi["take_out"].is_null());
+    }
     const json& funding = x.at("analise").at("funding");
     EXPECT_EQ(funding["por_custo"], r["cc"]["fontes"]);
     EXPECT_EQ(funding["cash_por_fonte"]["cri_only"], r["cc"]["fonteCriOnly"]);
@@ -114,6 +125,29 @@ TEST(AnalysisExport, FiguresAreTheThesisAnswerOfTheSameScenario) {
                   round2(st["memo"][m]["valor"].get<double>()));
     }
   }
+}
+
+// Figures worked out by hand from the BTS fixture: land R$ 18 M with 3 % ITBI, works
+// R$ 61.6 M, a R$ 62 M CRI with a 2.5 % fee released in full, rent R$ 29.50/m² on 28,000 m².
+TEST(AnalysisExport, BtsSheetTotalsDerivedByHand) {
+  const json f = loadFixture("bts_cri.json");
+  const json x = answerOf("analysis-export", exportRequest(f, f.at("tese").at("data")));
+  std::map<std::string, json> totals;
+  for (const auto& line : x["planilha"]["equity"]["linhas"]) totals[line["chave"]] = line["total"];
+  EXPECT_EQ(totals["terreno"], -18000000.0);
+  EXPECT_EQ(totals["itbi"], -540000.0);
+  EXPECT_EQ(totals["obra"], -61600000.0);
+  EXPECT_EQ(totals["fee"], -1550000.0);
+  EXPECT_EQ(totals["liberacao"], 62000000.0);
+  EXPECT_TRUE(totals["acum"].is_null());                    // a stock line has no total
+  EXPECT_EQ(x["planilha"]["equity"]["meses"].size(), 37u);  // months 0…36, the take-out
+  // 42 months to break even are 3.5 years.
+  EXPECT_EQ(x["analise"]["cri"]["break_even"], json({{"mes", 42}, {"anos", 3.5}}));
+  // The NOI per m² is at least the contracted rent (readjustments only raise it).
+  const json& noi = x["planilha"]["premissas"]["noi_valoracoes"];
+  const double perM2 = noi["yoc"]["rs_m2_mes"].get<double>();
+  EXPECT_NEAR(perM2, noi["yoc"]["noi_anual"].get<double>() / 12.0 / 28000.0, 1e-9);
+  EXPECT_GE(perM2, 29.5);
 }
 
 // Without a CRI there is no debt to analyse: the credit figures are null, not zeros.

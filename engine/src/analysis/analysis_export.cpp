@@ -243,6 +243,29 @@ json statementSheet(const Statement& st) {
       {"meses", std::move(meses)}, {"linhas", std::move(linhas)}, {"memorando", std::move(memo)}};
 }
 
+// The premises sheet's "NOI das valorações": the NOI behind the YoC and behind the exit value,
+// each per m² of warehouse ABL (the total ABL without warehouses); null per m² without ABL/NOI.
+json valuationNoi(const ScenarioResult& r) {
+  const double abl = r.loc.ablGalpao > 0.0 ? r.loc.ablGalpao : r.loc.ablTotal;
+  auto perM2 = [abl](std::optional<double> annual) {
+    if (!annual || *annual == 0.0 || !(abl > 0.0)) return json(nullptr);
+    return json(*annual / 12.0 / abl);
+  };
+  const json yoc = {{"mes", r.eqc.yocNoiMes},
+                    {"noi_anual", nullable(r.eqc.noiAnual)},
+                    {"rs_m2_mes", perM2(r.eqc.noiAnual)}};
+  json takeOut = nullptr;
+  if (r.flux.ok) {
+    const auto annual = r.flux.noiValuationMensal
+                            ? std::optional<double>(*r.flux.noiValuationMensal * 12.0)
+                            : std::nullopt;
+    takeOut = {{"mes", nullable(r.flux.valMonth)},
+               {"noi_anual", nullable(annual)},
+               {"rs_m2_mes", perM2(annual)}};
+  }
+  return {{"yoc", yoc}, {"take_out", std::move(takeOut)}};
+}
+
 }  // namespace
 
 json analysisExport(const TeseData& data, const MacroSnapshot* macro) {
@@ -274,7 +297,10 @@ json analysisExport(const TeseData& data, const MacroSnapshot* macro) {
       {"cri_fracao_proporcional", a.result.eqc.propCriFrac},
   };
   return {{"analise", std::move(analise)},
-          {"planilha", {{"equity", statementSheet(equity)}, {"cri", statementSheet(cri)}}}};
+          {"planilha",
+           {{"equity", statementSheet(equity)},
+            {"cri", statementSheet(cri)},
+            {"premissas", {{"noi_valoracoes", valuationNoi(a.result)}}}}}};
 }
 
 }  // namespace orv::engine

@@ -784,7 +784,16 @@ export interface AnalysisExportResult {
       cri_fracao_proporcional: number;
     };
   };
-  planilha: { equity: ExportStatementSheet; cri: ExportStatementSheet };
+  planilha: {
+    equity: ExportStatementSheet;
+    cri: ExportStatementSheet;
+    premissas: {
+      noi_valoracoes: {
+        yoc: { mes: number; noi_anual: number | null; rs_m2_mes: number | null };
+        take_out: { mes: number | null; noi_anual: number | null; rs_m2_mes: number | null } | null;
+      };
+    };
+  };
 }
 
 export interface EngineRequests {
