@@ -1,6 +1,8 @@
 #include "orv/engine/analysis/analysis_export.h"
 
-#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "orv/engine/analysis/sensitivity.h"
 #include "orv/engine/round.h"
