@@ -27,6 +27,11 @@ for (const file of readdirSync(fixtures).filter((f) => f.endsWith('.json')).sort
   ]);
   requests.push([`${file} normalize`, 'normalize', { data: fixture.tese.data, property: fixture.property }]);
   requests.push([
+    `${file} analysis-export`,
+    'analysis-export',
+    { data: fixture.tese.data, property: fixture.property, macro: fixture.macro },
+  ]);
+  requests.push([
     `${file} sensitivity`,
     'sensitivity',
     { data: fixture.tese.data, property: fixture.property, macro: fixture.macro },

@@ -125,6 +125,11 @@ describe('engine answers and types.ts', () => {
         },
         { viabilidade: null, property: null },
       ],
+      'analysis-export': ['bts_cri.json', 'condominio_permuta.json', 'retrofit.json'].map((f) => ({
+        data: fixture(f).tese.data ?? {},
+        property: fixture(f).property,
+        macro: fixture(f).macro,
+      })),
       portfolio: [
         {
           portfolio: {

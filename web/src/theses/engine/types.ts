@@ -680,7 +680,7 @@ export interface PortfolioResult {
   statement: { equity?: Statement; cri?: Statement };
 }
 
-/** Request of the `analysis-export` call (not yet in EngineRequests: the module's build adds it). */
+/** Request of the `analysis-export` call: the numbers of the thesis JSON and of the workbook. */
 export interface AnalysisExportRequest {
   data: TeseData;
   property: PropertyInput | null;
@@ -819,6 +819,7 @@ export interface EngineRequests {
     options?: { considerarPermuta?: boolean; permutaNaVenda?: boolean };
   };
   portfolio: PortfolioRequest;
+  'analysis-export': AnalysisExportRequest;
 }
 
 export interface EngineResults {
@@ -837,6 +838,7 @@ export interface EngineResults {
   ranking: { rows: RankingRow[] };
   feasibility: Feasibility;
   portfolio: PortfolioResult;
+  'analysis-export': AnalysisExportResult;
 }
 
 export type EngineCallName = keyof EngineRequests;
