@@ -680,6 +680,12 @@ export interface PortfolioResult {
   statement: { equity?: Statement; cri?: Statement };
 }
 
+/** One month of an exported statement: `mes` and one number per column key. */
+export interface ExportStatementRow {
+  mes: number;
+  [column: string]: number;
+}
+
 /** Request of the `analysis-export` call: the numbers of the thesis JSON and of the workbook. */
 export interface AnalysisExportRequest {
   data: TeseData;
@@ -691,6 +697,16 @@ export interface ExportHeatmap {
   metric: 'tir_aa' | 'dscr_min';
   base: number | null;
   grid: (number | null)[][];
+}
+
+export interface EquityExportHeatmap extends ExportHeatmap {
+  eixo_y_cap_pp: number[];
+  eixo_x_obra_pct: number[];
+}
+
+export interface CriExportHeatmap extends ExportHeatmap {
+  eixo_y_taxa_cri_pp: number[];
+  eixo_x_aluguel_pct: number[];
 }
 
 export interface ExportTornado {
@@ -725,7 +741,7 @@ export interface ExportReserves {
 
 export interface ExportStatementTable {
   colunas: { chave: string; rotulo: string; grupo: string }[];
-  linhas: ({ mes: number } & Record<string, number>)[];
+  linhas: ExportStatementRow[];
   totais: Record<string, number>;
 }
 
@@ -754,7 +770,7 @@ export interface AnalysisExportResult {
       valor_saida: number | null;
       dev_margin: number | null;
       bridge: { passos: { label: string; valor: number }[]; moic: number | null } | null;
-      heatmap: ExportHeatmap & { eixo_y_cap_pp: number[]; eixo_x_obra_pct: number[] };
+      heatmap: EquityExportHeatmap;
       tornado: ExportTornado;
     };
     cri: {
@@ -773,7 +789,7 @@ export interface AnalysisExportResult {
         saldo_devedor: number;
         estresses: { queda_pct: number; valor_venda: number; coberto: boolean; diferenca: number }[];
       } | null;
-      heatmap: ExportHeatmap & { eixo_y_taxa_cri_pp: number[]; eixo_x_aluguel_pct: number[] };
+      heatmap: CriExportHeatmap;
       tornado: ExportTornado;
     };
     demonstrativo: { _nota: string; equity: ExportStatementTable; cri: ExportStatementTable };
