@@ -3,6 +3,7 @@
 // usage: node bench/baseList.bench.mjs [count]   (from web/, after `npx vite build`)
 import { launchBrowser } from '../e2e/support/browser.mjs';
 import { startServer } from '../e2e/support/server.mjs';
+import { adminSession } from './support/api.mjs';
 
 const COUNT = Number(process.argv[2] ?? 10_000);
 const EMAIL = 'bench@orv.test';
@@ -12,19 +13,7 @@ const UFS = ['SC', 'PR', 'SP', 'MG', 'RS', 'GO'];
 const server = await startServer({ extraArgs: ['--bootstrap-admin', EMAIL] });
 const browser = await launchBrowser();
 try {
-  const temp = /senha temporária: (\S+)/.exec(server.output())?.[1];
-  const call = async (path, init = {}, token) => {
-    const res = await fetch(server.url + path, {
-      ...init,
-      headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
-    });
-    if (!res.ok) throw new Error(`${path}: ${res.status} ${await res.text()}`);
-    const text = await res.text();
-    return text ? JSON.parse(text) : null;
-  };
-  let session = await call('/auth/login', { method: 'POST', body: JSON.stringify({ email: EMAIL, senha: temp }) });
-  await call('/auth/change-password', { method: 'POST', body: JSON.stringify({ novaSenha: PASSWORD }) }, session.accessToken);
-  session = await call('/auth/login', { method: 'POST', body: JSON.stringify({ email: EMAIL, senha: PASSWORD }) });
+  const { call, session } = await adminSession(server, EMAIL, PASSWORD);
 
   const started = performance.now();
   for (let i = 0; i < COUNT; i += 1) {

@@ -5,6 +5,7 @@
 import { resolve } from 'node:path';
 import { launchBrowser } from '../e2e/support/browser.mjs';
 import { startServer } from '../e2e/support/server.mjs';
+import { adminSession } from './support/api.mjs';
 
 const COUNT = Number(process.argv[2] ?? 10_000);
 const webDir = process.argv[3] ? resolve(process.argv[3]) : undefined;
@@ -14,19 +15,7 @@ const PASSWORD = 'Bench-senha-1';
 const server = await startServer({ extraArgs: ['--bootstrap-admin', EMAIL], calc: false, ...(webDir ? { webDir } : {}) });
 const browser = await launchBrowser();
 try {
-  const temp = /senha temporária: (\S+)/.exec(server.output())?.[1];
-  const call = async (path, init = {}, token) => {
-    const res = await fetch(server.url + path, {
-      ...init,
-      headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
-    });
-    if (!res.ok) throw new Error(`${path}: ${res.status} ${await res.text()}`);
-    const text = await res.text();
-    return text ? JSON.parse(text) : null;
-  };
-  let session = await call('/auth/login', { method: 'POST', body: JSON.stringify({ email: EMAIL, senha: temp }) });
-  await call('/auth/change-password', { method: 'POST', body: JSON.stringify({ novaSenha: PASSWORD }) }, session.accessToken);
-  session = await call('/auth/login', { method: 'POST', body: JSON.stringify({ email: EMAIL, senha: PASSWORD }) });
+  const { call, session } = await adminSession(server, EMAIL, PASSWORD);
   for (let i = 0; i < COUNT; i += 1) {
     const stamp = new Date(Date.UTC(2025, 0, 1) + i * 60_000).toISOString();
     const id = `bench-${i}`;

@@ -10,6 +10,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 import { startServer } from '../e2e/support/server.mjs';
+import { adminSession } from './support/api.mjs';
 
 const CYCLES = Number(process.argv[2] ?? 10);
 const webDir = process.argv[3] ? resolve(process.argv[3]) : undefined;
@@ -55,19 +56,7 @@ const browserCdp = await browser.newBrowserCDPSession();
 const mb = (bytes) => (bytes / 1024 / 1024).toFixed(1).padStart(7);
 
 try {
-  const temp = /senha temporária: (\S+)/.exec(server.output())?.[1];
-  const call = async (path, init = {}, token) => {
-    const res = await fetch(server.url + path, {
-      ...init,
-      headers: { 'Content-Type': 'application/json', ...(token ? { Authorization: `Bearer ${token}` } : {}) },
-    });
-    if (!res.ok) throw new Error(`${path}: ${res.status} ${await res.text()}`);
-    const text = await res.text();
-    return text ? JSON.parse(text) : null;
-  };
-  let session = await call('/auth/login', { method: 'POST', body: JSON.stringify({ email: EMAIL, senha: temp }) });
-  await call('/auth/change-password', { method: 'POST', body: JSON.stringify({ novaSenha: PASSWORD }) }, session.accessToken);
-  session = await call('/auth/login', { method: 'POST', body: JSON.stringify({ email: EMAIL, senha: PASSWORD }) });
+  const { call, session } = await adminSession(server, EMAIL, PASSWORD);
   for (let i = 0; i < COUNT; i += 1) {
     const stamp = new Date(Date.UTC(2025, 0, 1) + i * 60_000).toISOString();
     const id = `bench-${i}`;
