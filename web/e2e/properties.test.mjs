@@ -1,15 +1,11 @@
 // The property base against a real orv-server: autosave, restored tabs, live sync between two
 // signed-in browsers, and no edit lost when the server goes away or the page is closed.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, resultsDir, watchedPage } from './support/browser.mjs';
-import { freePort } from './support/server.mjs';
+import { restartableServer } from './support/server.mjs';
 
-const repo = resolve(import.meta.dirname, '../..');
 const ADMIN_EMAIL = 'imoveis@orv.test';
 const PASSWORD = 'Imoveis-senha-1';
 // Refused connections while the server is down; no calculation service runs behind /api (503);
@@ -20,58 +16,28 @@ const EXPECTED_NOISE = [
 ];
 const unexpected = (problems) => problems.filter((p) => !EXPECTED_NOISE.some((re) => re.test(p)));
 
-let port;
-let dataDir;
-let child;
-let output = '';
 let browser;
 let url;
+let server;
 
-// The server is restarted on the same port and data in one test, so it is driven here.
-async function startOrv(extraArgs = []) {
-  child = spawn(
-    process.env.ORV_SERVER_BIN ?? join(repo, 'build/bin/orv-server'),
-    ['--port', String(port), '--data-dir', dataDir, '--web-dir', join(repo, 'web/dist'), ...extraArgs],
-    { stdio: ['ignore', 'pipe', 'pipe'] },
-  );
-  child.stdout.on('data', (d) => (output += d));
-  child.stderr.on('data', (d) => (output += d));
-  const deadline = Date.now() + 15_000;
-  for (;;) {
-    if (child.exitCode !== null) throw new Error(`orv-server saiu: ${output}`);
-    try {
-      if ((await fetch(`${url}/`)).ok) return;
-    } catch {
-      // not listening yet
-    }
-    if (Date.now() > deadline) throw new Error(`orv-server não respondeu: ${output}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
-async function stopOrv() {
-  if (child && child.exitCode === null) {
-    child.kill('SIGTERM');
-    await new Promise((r) => child.once('exit', r));
-  }
-}
+// The server is stopped and started again under a running page, on the same port and data.
+const startOrv = (extraArgs = []) => server.start(extraArgs);
+const stopOrv = () => server.stop();
 
 let firstPassword;
 before(async () => {
-  port = await freePort();
-  url = `http://127.0.0.1:${port}`;
-  dataDir = mkdtempSync(join(tmpdir(), 'orv-e2e-props-'));
+  server = await restartableServer({ prefix: 'orv-e2e-props-' });
+  url = server.url;
   await startOrv(['--bootstrap-admin', ADMIN_EMAIL]);
-  const match = /senha temporária: (\S+)/.exec(output);
-  assert.ok(match, output);
+  const match = /senha temporária: (\S+)/.exec(server.output());
+  assert.ok(match, server.output());
   firstPassword = match[1];
   browser = await launchBrowser();
 });
 
 after(async () => {
   await browser?.close();
-  await stopOrv();
-  rmSync(dataDir, { recursive: true, force: true });
+  await server?.remove();
 });
 
 let passwordSet = false;

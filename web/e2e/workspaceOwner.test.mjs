@@ -2,13 +2,11 @@
 // own tabs and drafts, and a start while the server is down keeps the session, works from the
 // data on this machine and sends the edit by itself when the server returns.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, readFileSync, statSync } from 'node:fs';
 import { extname, join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, resultsDir, watchedPage } from './support/browser.mjs';
-import { freePort } from './support/server.mjs';
+import { restartableServer } from './support/server.mjs';
 
 const repo = resolve(import.meta.dirname, '../..');
 // ORV_WEB_DIST points at another build of the interface.
@@ -26,41 +24,13 @@ const EXPECTED_NOISE = [
 ];
 const unexpected = (problems) => problems.filter((p) => !EXPECTED_NOISE.some((re) => re.test(p)));
 
-let port;
 let url;
-let dataDir;
-let child;
-let output = '';
 let browser;
+let server;
 
-// Restarted on the same port and data, so it is driven here.
-async function startOrv(extraArgs = []) {
-  child = spawn(
-    process.env.ORV_SERVER_BIN ?? join(repo, 'build/bin/orv-server'),
-    ['--port', String(port), '--data-dir', dataDir, '--web-dir', dist, ...extraArgs],
-    { stdio: ['ignore', 'pipe', 'pipe'] },
-  );
-  child.stdout.on('data', (d) => (output += d));
-  child.stderr.on('data', (d) => (output += d));
-  const deadline = Date.now() + 15_000;
-  for (;;) {
-    if (child.exitCode !== null) throw new Error(`orv-server saiu: ${output}`);
-    try {
-      if ((await fetch(`${url}/`)).ok) return;
-    } catch {
-      // not listening yet
-    }
-    if (Date.now() > deadline) throw new Error(`orv-server não respondeu: ${output}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
-async function stopOrv() {
-  if (child && child.exitCode === null) {
-    child.kill('SIGTERM');
-    await new Promise((r) => child.once('exit', r));
-  }
-}
+// The server is stopped and started again under a running page, on the same port and data.
+const startOrv = (extraArgs = []) => server.start(extraArgs);
+const stopOrv = () => server.stop();
 
 async function call(path, { token, method = 'GET', body } = {}) {
   const res = await fetch(`${url}${path}`, {
@@ -81,12 +51,11 @@ async function settle(email, temporary) {
 }
 
 before(async () => {
-  port = await freePort();
-  url = `http://127.0.0.1:${port}`;
-  dataDir = mkdtempSync(join(tmpdir(), 'orv-e2e-owner-'));
+  server = await restartableServer({ prefix: 'orv-e2e-owner-', webDir: dist });
+  url = server.url;
   await startOrv(['--bootstrap-admin', ADMIN_EMAIL]);
-  const match = /senha temporária: (\S+)/.exec(output);
-  assert.ok(match, output);
+  const match = /senha temporária: (\S+)/.exec(server.output());
+  assert.ok(match, server.output());
   const admin = await settle(ADMIN_EMAIL, match[1]);
   const users = await call('/auth/users', { token: admin });
   const ana = users.find((u) => u.email === ADMIN_EMAIL);
@@ -105,8 +74,7 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  await stopOrv();
-  rmSync(dataDir, { recursive: true, force: true });
+  await server?.remove();
 });
 
 const MIME = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.png': 'image/png', '.webp': 'image/webp', '.woff2': 'font/woff2', '.woff': 'font/woff', '.svg': 'image/svg+xml', '.json': 'application/json', '.wasm': 'application/wasm' };

@@ -19,47 +19,61 @@ export function freePort() {
   });
 }
 
+// ORV_SERVER_BIN points at another build directory's server.
+const serverBin = () => process.env.ORV_SERVER_BIN ?? join(repo, 'build/bin/orv-server');
+
+/**
+ * An orv-server on one port and data directory that a test can stop and start again (the
+ * server going away under a running page). `start` resolves once the server answers.
+ */
+export async function restartableServer({ webDir = join(repo, 'web/dist'), prefix = 'orv-e2e-' } = {}) {
+  const port = await freePort();
+  const url = `http://127.0.0.1:${port}`;
+  const dataDir = mkdtempSync(join(tmpdir(), prefix));
+  let child = null;
+  let output = '';
+  return {
+    url,
+    dataDir,
+    output: () => output,
+    async start(extraArgs = []) {
+      child = spawn(serverBin(), ['--port', String(port), '--data-dir', dataDir, '--web-dir', webDir, ...extraArgs], {
+        stdio: ['ignore', 'pipe', 'pipe'],
+      });
+      child.stdout.on('data', (d) => (output += d));
+      child.stderr.on('data', (d) => (output += d));
+      const deadline = Date.now() + 15_000;
+      for (;;) {
+        if (child.exitCode !== null) throw new Error(`orv-server saiu: ${output}`);
+        try {
+          if ((await fetch(`${url}/`)).ok) return;
+        } catch {
+          // not listening yet
+        }
+        if (Date.now() > deadline) throw new Error(`orv-server não respondeu: ${output}`);
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    },
+    async stop() {
+      if (child && child.exitCode === null) {
+        child.kill('SIGTERM');
+        await new Promise((r) => child.once('exit', r));
+      }
+    },
+    async remove() {
+      await this.stop();
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+}
+
 /**
  * calc: settings for the calculation service (merged over the offline defaults), or false
  * to leave it with its built-in upstreams.
  */
 export async function startServer({ extraArgs = [], calc = {}, webDir = join(repo, 'web/dist') } = {}) {
-  const port = await freePort();
-  const dataDir = mkdtempSync(join(tmpdir(), 'orv-e2e-'));
-  // ORV_SERVER_BIN points at another build directory's server.
-  const bin = process.env.ORV_SERVER_BIN ?? join(repo, 'build/bin/orv-server');
-  const calcArgs = calc === false ? [] : prepareOfflineCalc(bin, dataDir, calc);
-  const child = spawn(
-    bin,
-    ['--port', String(port), '--data-dir', dataDir, '--web-dir', webDir, ...calcArgs, ...extraArgs],
-    { stdio: ['ignore', 'pipe', 'pipe'] },
-  );
-  let output = '';
-  child.stdout.on('data', (d) => (output += d));
-  child.stderr.on('data', (d) => (output += d));
-  const url = `http://127.0.0.1:${port}`;
-  const deadline = Date.now() + 15_000;
-  for (;;) {
-    if (child.exitCode !== null) throw new Error(`orv-server saiu: ${output}`);
-    try {
-      const res = await fetch(`${url}/`);
-      if (res.ok) break;
-    } catch {
-      // not listening yet
-    }
-    if (Date.now() > deadline) throw new Error(`orv-server não respondeu: ${output}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  return {
-    url,
-    dataDir,
-    output: () => output,
-    async stop() {
-      if (child.exitCode === null) {
-        child.kill('SIGTERM');
-        await new Promise((r) => child.once('exit', r));
-      }
-      rmSync(dataDir, { recursive: true, force: true });
-    },
-  };
+  const server = await restartableServer({ webDir });
+  const calcArgs = calc === false ? [] : prepareOfflineCalc(serverBin(), server.dataDir, calc);
+  await server.start([...calcArgs, ...extraArgs]);
+  return { url: server.url, dataDir: server.dataDir, output: server.output, stop: () => server.remove() };
 }
