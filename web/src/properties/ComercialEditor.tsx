@@ -1,9 +1,9 @@
 import { round2 } from '../common/round';
 import { workspaceTabs } from './store/workspaceTabsStore';
-import { NumberField, TextField } from './fields';
+import { NumberField, TextField } from '../common/fields';
 import type { Comercial, Json } from './record/shape';
 import { propertyAbl, propertyLandArea } from './record/derived';
-import { NUMBER_LIMITS } from './numericTyping';
+import { NUMBER_LIMITS } from '../common/numericTyping';
 
 /** Price per m² and back; the stored price is rounded to cents. */
 export function perM2(price: number | null | undefined, area: number | null): number | null {

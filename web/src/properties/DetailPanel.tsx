@@ -3,7 +3,7 @@ import { uuidV4 } from '../common/ids';
 import { formatValue } from '../common/format';
 import { propertyView } from './store/propertyViewStore';
 import { workspaceTabs } from './store/workspaceTabsStore';
-import { NumberField } from './fields';
+import { NumberField } from '../common/fields';
 import { useDismiss } from './useDismiss';
 import type { BuiltArea, Detalhamento } from './record/shape';
 import { NEW_PROPERTY_NAME, TIPOLOGIAS } from './record/defaults';

@@ -2,8 +2,8 @@ import { uuidV4 } from '../common/ids';
 import { formatValue } from '../common/format';
 import { matchesFolded } from '../common/formatText';
 import { workspaceTabs } from './store/workspaceTabsStore';
-import { MonthField, NumberField, TextField } from './fields';
-import { NUMBER_LIMITS } from './numericTyping';
+import { MonthField, NumberField, TextField } from '../common/fields';
+import { NUMBER_LIMITS } from '../common/numericTyping';
 import type { Detalhamento, Occupation } from './record/shape';
 
 // The company catalogue is not part of the interface yet: the occupant's name is stored on its

@@ -6,7 +6,7 @@ import { INITIAL_SESSION, sessionStore } from '../session/store/sessionStore';
 import { propertyStore } from './store/propertyStore';
 import { workspaceTabs } from './store/workspaceTabsStore';
 import { BaseList } from './BaseList';
-import { NUMBER_TEXTS } from './numericTyping';
+import { NUMBER_TEXTS } from '../common/numericTyping';
 import { PropertiesMode } from './PropertiesMode';
 
 function reset() {
