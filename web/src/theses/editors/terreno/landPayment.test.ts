@@ -10,7 +10,7 @@ import {
   valorFromM2,
   type Parcela,
 } from './landPayment';
-import { pickFonte, typeFontePct, zerarOffer } from './fonte';
+import { zerarOffer } from './fonte';
 
 describe('price ↔ price per m²', () => {
   it.each([
@@ -114,31 +114,16 @@ describe('instalments of the land cash part', () => {
   });
 });
 
-describe('funding source picker', () => {
-  it.each([
-    // from, click, to
-    [{ fonte: 'equity', pct: null }, 'hibrido', { fonte: 'hibrido', pct: 50 }],
-    [{ fonte: 'cri', pct: 30 }, 'hibrido', { fonte: 'hibrido', pct: 30 }],
-    [{ fonte: 'proporcional', pct: null }, 'hibrido', { fonte: 'proporcional', pct: null }], // already shown as Híbrido
-    [{ fonte: 'hibrido', pct: 40 }, 'cri', { fonte: 'cri', pct: 40 }],
-  ] as const)('%j + %s → %j', (from, click, to) => {
-    expect(pickFonte(from, click)).toEqual(to);
-  });
-
-  it('turns the proportional split into a hybrid once a share is typed', () => {
-    expect(typeFontePct({ fonte: 'proporcional', pct: null }, 62.5)).toEqual({ fonte: 'hibrido', pct: 62.5 });
-    expect(typeFontePct({ fonte: 'hibrido', pct: 62.5 }, null)).toEqual({ fonte: 'hibrido', pct: null });
-    expect(typeFontePct({ fonte: 'hibrido', pct: 1 }, 140)).toEqual({ fonte: 'hibrido', pct: 100 });
-  });
-
+describe('"zerar Δ" offer of a land source', () => {
   it.each([
     ['proporcional', 37.123456, { kind: 'aplicar', pct: 37.1235 }],
     ['hibrido', 0, { kind: 'aplicar', pct: 0 }],
     ['hibrido', 130.6, { kind: 'fora', pct: 131 }],
     ['hibrido', -4.2, { kind: 'fora', pct: -4 }],
     ['cri', 37, null],
+    ['equity', 37, null],
     ['hibrido', null, null],
-  ] as const)('"zerar Δ" for %s at %s', (fonte, pct, offer) => {
+  ] as const)('%s at %s', (fonte, pct, offer) => {
     expect(zerarOffer(fonte, pct)).toEqual(offer);
   });
 });
