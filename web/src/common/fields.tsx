@@ -3,6 +3,7 @@ import {
   NUMBER_LIMITS,
   NUMBER_TEXTS,
   readMonth,
+  readMonthCount,
   readPastedNumber,
   readTypedNumber,
   shownPtBrNumber,
@@ -35,12 +36,15 @@ export function NumberField(props: {
   label?: string;
   /** Largest value accepted; areas by default. */
   max?: number;
+  /** Decimal digits kept: 2, or 4 for soft-cost and CRI-share percentages. */
+  decimals?: 2 | 4;
+  title?: string;
 }) {
-  const { value, onChange, placeholder, disabled, minDecimals = 2, label, max = NUMBER_LIMITS.areaM2 } = props;
+  const { value, onChange, placeholder, disabled, minDecimals = 2, label, max = NUMBER_LIMITS.areaM2, decimals = 2 } = props;
   const [entry, setEntry] = useState<Entry | null>(null);
 
   const accept = (input: string, note: string | null = null) => {
-    const next = readTypedNumber(input, max);
+    const next = readTypedNumber(input, max, decimals);
     setEntry({ text: next.text, error: next.error, note: next.error ? null : (note ?? next.note) });
     if (!next.error) onChange(next.value);
   };
@@ -58,7 +62,7 @@ export function NumberField(props: {
     const before = input.value.slice(0, start).replace(/\./g, '');
     const after = input.value.slice(end).replace(/\./g, '');
     const combined = `${before}${pasted.text}${after}`;
-    const shown = typePtBrNumber(combined).text;
+    const shown = typePtBrNumber(combined, decimals).text;
     accept(combined, pasted.converted ? NUMBER_TEXTS.converted(shown) : null);
   };
 
@@ -74,13 +78,49 @@ export function NumberField(props: {
         value={entry?.text ?? shownPtBrNumber(value, minDecimals)}
         onFocus={() => {
           if (!entry?.error) {
-            const text = typeof value === 'number' ? typePtBrNumber(String(value).replace('.', ',')).text : '';
+            const text = typeof value === 'number' ? typePtBrNumber(String(value).replace('.', ','), decimals).text : '';
             setEntry({ text, error: null, note: null });
           }
         }}
         onChange={(e) => accept(e.target.value)}
         onPaste={onPaste}
         // A rejected entry stays visible; a valid one is shown formatted again.
+        onBlur={() => setEntry((current) => (current?.error ? current : null))}
+      />
+      {entry && <FieldMessage error={entry.error} note={entry.note} />}
+    </>
+  );
+}
+
+/** A number of months (or a month of the thesis timeline): digits only, up to `max`. */
+export function MonthCountField(props: {
+  value: number | null | undefined;
+  onChange: (value: number | null) => void;
+  placeholder?: string;
+  disabled?: boolean;
+  label?: string;
+  max?: number;
+  title?: string;
+}) {
+  const { value, onChange, max } = props;
+  const [entry, setEntry] = useState<Entry | null>(null);
+  return (
+    <>
+      <input
+        className={`field-input field-input--number${entry?.error ? ' is-invalid' : ''}`}
+        inputMode="numeric"
+        aria-label={props.label}
+        aria-invalid={entry?.error ? true : undefined}
+        title={props.title}
+        placeholder={props.placeholder}
+        disabled={props.disabled}
+        value={entry?.text ?? (typeof value === 'number' && Number.isFinite(value) ? String(value) : '')}
+        onFocus={() => setEntry((current) => current ?? { text: typeof value === 'number' ? String(value) : '', error: null, note: null })}
+        onChange={(e) => {
+          const next = readMonthCount(e.target.value, max);
+          setEntry({ text: next.text, error: next.error, note: null });
+          if (!next.error) onChange(next.value);
+        }}
         onBlur={() => setEntry((current) => (current?.error ? current : null))}
       />
       {entry && <FieldMessage error={entry.error} note={entry.note} />}

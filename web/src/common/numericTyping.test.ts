@@ -3,6 +3,7 @@ import {
   NUMBER_LIMITS,
   NUMBER_TEXTS,
   readMonth,
+  readMonthCount,
   readPastedNumber,
   readTypedNumber,
   shownPtBrNumber,
@@ -97,5 +98,36 @@ describe('number entry: sign, limits and pasted formats', () => {
     ['05/1890', null, false, NUMBER_TEXTS.yearOutOfRange(1950, 2100)],
   ])('month %j stores %j (valid: %s)', (typed, value, valid, error) => {
     expect(readMonth(typed)).toMatchObject({ value, valid, error });
+  });
+});
+
+describe('four-decimal percentages and month counts', () => {
+  it.each([
+    // typed, decimals, shown, stored, message
+    ['3,5', 4, '3,5', 3.5, null],
+    ['12,345678', 4, '12,3456', 12.3456, NUMBER_TEXTS.decimalsCutFour],
+    ['12,345', 2, '12,34', 12.34, NUMBER_TEXTS.decimalsCut],
+    ['100,0001', 4, '100,0001', undefined, NUMBER_TEXTS.aboveLimit('100')],
+  ] as const)('%j with %i decimals shows %j', (typed, decimals, text, value, message) => {
+    const entry = readTypedNumber(typed, 100, decimals);
+    expect(entry.text).toBe(text);
+    expect(entry.error ? undefined : entry.value).toBe(value);
+    expect(entry.error ?? entry.note).toBe(message);
+    expect(shownPtBrNumber(12.3456, 2, 4)).toBe('12,3456');
+  });
+
+  it.each([
+    ['', undefined, '', null, null],
+    ['12', undefined, '12', 12, null],
+    ['1,5', undefined, '15', 15, null],
+    ['-3', undefined, '3', 3, null],
+    ['007', undefined, '7', 7, null],
+    ['0', 120, '0', 0, null],
+    ['121', 120, '121', undefined, NUMBER_TEXTS.monthsAbove(120)],
+  ] as const)('month count %j (max %s) shows %j', (typed, max, text, value, error) => {
+    const entry = readMonthCount(typed, max);
+    expect(entry.text).toBe(text);
+    expect(entry.error ? undefined : entry.value).toBe(value);
+    expect(entry.error).toBe(error);
   });
 });

@@ -10,11 +10,12 @@ function groupThousands(digits: string): string {
   return digits.replace(/\B(?=(\d{3})+(?!\d))/g, '.');
 }
 
-export function typePtBrNumber(input: string): TypedNumber {
+/** `places`: decimal digits the field keeps (2 by default, 4 for a few percentages). */
+export function typePtBrNumber(input: string, places = 2): TypedNumber {
   const clean = input.replace(/[^\d,]/g, '');
   const comma = clean.indexOf(',');
   const intDigits = (comma < 0 ? clean : clean.slice(0, comma)).replace(/^0+(?=\d)/, '');
-  const decimals = comma < 0 ? '' : clean.slice(comma + 1).replace(/,/g, '').slice(0, 2);
+  const decimals = comma < 0 ? '' : clean.slice(comma + 1).replace(/,/g, '').slice(0, places);
   if (comma < 0) {
     return intDigits ? { text: groupThousands(intDigits), value: Number(intDigits) } : { text: '', value: null };
   }
@@ -28,13 +29,17 @@ export function typePtBrNumber(input: string): TypedNumber {
 
 const formats = new Map<number, Intl.NumberFormat>();
 
-/** The value as shown outside editing: pt-BR with `minDecimals` to 2 decimals; empty when null. */
-export function shownPtBrNumber(value: number | null | undefined, minDecimals = 2): string {
+/** The value as shown outside editing: pt-BR with `minDecimals` to `maxDecimals` decimals; empty when null. */
+export function shownPtBrNumber(value: number | null | undefined, minDecimals = 2, maxDecimals = 2): string {
   if (typeof value !== 'number' || !Number.isFinite(value)) return '';
-  let format = formats.get(minDecimals);
+  const key = minDecimals * 10 + maxDecimals;
+  let format = formats.get(key);
   if (!format) {
-    format = new Intl.NumberFormat('pt-BR', { minimumFractionDigits: minDecimals, maximumFractionDigits: 2 });
-    formats.set(minDecimals, format);
+    format = new Intl.NumberFormat('pt-BR', {
+      minimumFractionDigits: Math.min(minDecimals, maxDecimals),
+      maximumFractionDigits: maxDecimals,
+    });
+    formats.set(key, format);
   }
   return format.format(value);
 }
@@ -59,6 +64,8 @@ export const NUMBER_TEXTS = {
   negative: 'Valores negativos não são aceitos aqui — digite só o número.',
   unreadable: 'Número não reconhecido — use o formato 1.234,56.',
   decimalsCut: 'Só duas casas decimais: o restante foi descartado.',
+  decimalsCutFour: 'Só quatro casas decimais: o restante foi descartado.',
+  monthsAbove: (max: number) => `No máximo ${max} — confira o número.`,
   aboveLimit: (max: string) => `Valor acima do limite de ${max} — confira os dígitos.`,
   converted: (shown: string) => `Convertido para o formato brasileiro: ${shown}.`,
   monthIncomplete: 'Mês incompleto — use MM/AAAA.',
@@ -80,16 +87,26 @@ export interface NumberEntry {
 const groupedLimit = (max: number) => groupThousands(String(max));
 
 /** Typing in a number field: the pt-BR rules above, plus the sign and the field's upper limit. */
-export function readTypedNumber(input: string, max: number): NumberEntry {
+export function readTypedNumber(input: string, max: number, decimals = 2): NumberEntry {
   if (/^\s*(R\$\s*)?[-−(]/.test(input)) return { text: input, value: null, error: NUMBER_TEXTS.negative, note: null };
-  const typed = typePtBrNumber(input);
+  const typed = typePtBrNumber(input, decimals);
   const clean = input.replace(/[^\d,]/g, '');
   const comma = clean.indexOf(',');
-  const cut = comma >= 0 && clean.slice(comma + 1).replace(/,/g, '').length > 2;
+  const cut = comma >= 0 && clean.slice(comma + 1).replace(/,/g, '').length > decimals;
   if (typed.value !== null && typed.value > max) {
     return { text: typed.text, value: null, error: NUMBER_TEXTS.aboveLimit(groupedLimit(max)), note: null };
   }
-  return { ...typed, error: null, note: cut ? NUMBER_TEXTS.decimalsCut : null };
+  const cutNote = decimals === 4 ? NUMBER_TEXTS.decimalsCutFour : NUMBER_TEXTS.decimalsCut;
+  return { ...typed, error: null, note: cut ? cutNote : null };
+}
+
+/** A count of months: digits only (anything else is dropped), at most `max` when given. */
+export function readMonthCount(input: string, max?: number): NumberEntry {
+  const digits = input.replace(/\D/g, '').replace(/^0+(?=\d)/, '').slice(0, 6);
+  if (digits === '') return { text: '', value: null, error: null, note: null };
+  const value = Number(digits);
+  if (max !== undefined && value > max) return { text: digits, value: null, error: NUMBER_TEXTS.monthsAbove(max), note: null };
+  return { text: digits, value, error: null, note: null };
 }
 
 /**
