@@ -1,6 +1,21 @@
 import type { InputPanelProps } from './inputPanel';
+import { CriPanel } from './cri/CriPanel';
+import { EquityPanel } from './equity/EquityPanel';
+import { RetrofitPanel } from './retrofit/RetrofitPanel';
+import { TerrenoPanel } from './terreno/TerrenoPanel';
 
 /** The input panel of one tab of the thesis editor. */
-export function InputPanel({ tab }: InputPanelProps) {
-  return <div className="thesis-input-panel" data-tab={tab} />;
+export function InputPanel(props: InputPanelProps) {
+  switch (props.tab) {
+    case 'terreno':
+      return <TerrenoPanel {...props} />;
+    case 'retrofit':
+      return <RetrofitPanel {...props} />;
+    case 'cri':
+      return <CriPanel {...props} />;
+    case 'equity':
+      return <EquityPanel {...props} />;
+    default:
+      return <div className="thesis-input-panel" data-tab={props.tab} />;
+  }
 }

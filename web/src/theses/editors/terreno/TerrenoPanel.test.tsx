@@ -119,6 +119,10 @@ describe('Terreno panel', () => {
     fireEvent.change(count, { target: { value: '2' } });
     fireEvent.focusOut(count);
     expect(last(writes).value.parcelas).toEqual(parcelas.slice(0, 2));
+    fireEvent.focus(count);
+    fireEvent.change(count, { target: { value: '1' } });
+    fireEvent.focusOut(count);
+    expect(screen.getByText('Total das parcelas: 60,00% · R$ 630.000,00')).toBeTruthy();
     expect(screen.queryByRole('alert')).toBeNull();
     // Every write carried the rest of C1's land group along.
     expect(last(writes).value).toMatchObject({ permuta_pct: 30, valor: 1_500_000, parcelamento_modo: 'parcelado', diluir: false });
