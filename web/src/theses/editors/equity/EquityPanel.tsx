@@ -202,8 +202,10 @@ function cashRow(slot: ScenarioSlot, k: number): CapParticipant | null {
 }
 
 function CapTableEditor({ slot, write }: { slot: ScenarioSlot; write: (change: JsonObject) => void }) {
-  // The engine's reading carries the default "Investidor" while nothing is stored.
-  const parts = readParticipantes(storedGroup(slot, 'equity').participantes ?? slot.normalized?.data.equity.participantes);
+  // Typing reads the stored list (the engine's answer lags a keystroke behind); while no cash
+  // participant is stored, the engine's reading shows its default "Investidor", stored on the first edit.
+  const storedParts = readParticipantes(storedGroup(slot, 'equity').participantes);
+  const parts = storedParts.some(isCash) ? storedParts : readParticipantes(slot.normalized?.data.equity.participantes ?? storedParts);
   const put = (next: Participante[]) => write({ participantes: participantesJson(next) });
   const lockable = travaOffered(parts);
   const cap = slot.result?.cap;
