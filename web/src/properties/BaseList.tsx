@@ -46,13 +46,7 @@ function addThesis(id: string): void {
   const open = workspaceTabs.store.getState().tabs.find((t) => t.savedId === id);
   const d = ((open?.scenario ?? entry.scenario).detalhamento as Json | undefined) ?? {};
   const teses = Array.isArray(d.teses) ? d.teses : [];
-  const clean = workspaceTabs.store
-    .getState()
-    .tabs.filter((t) => t.savedId === id && !t.isDirty)
-    .map((t) => t.id);
   workspaceTabs.setImovelTeses(id, [...teses, newThesis(teses.length)]);
-  // The record is saved with its new thesis; a tab that had nothing unsaved has nothing unsaved now.
-  for (const tabId of clean) workspaceTabs.saveTab(tabId);
 }
 
 function openRow(id: string): void {

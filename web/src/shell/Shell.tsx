@@ -1,6 +1,7 @@
 import { HomeTerminal } from './home/HomeTerminal';
 import { prefetchCalcQueries } from './home/homeQueries';
-import { useEffect, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
+import { useQueryClient } from '@tanstack/react-query';
 import { PanelBoundary } from '../common/PanelBoundary';
 import { hasPermission } from '../common/permissions';
 import { invokeHost, isDesktopHost } from '../common/host';
@@ -15,6 +16,9 @@ import { installShellEvents } from './shellEvents';
 import { shellActions, shellStore } from './shellStore';
 import { footerStatus, type SyncStatus, type WorkspaceStatus } from './statusText';
 import { PropertiesMode } from '../properties/PropertiesMode';
+import { TesesMode } from '../theses/TesesMode';
+import type { MacroSnapshot as EngineMacro } from '../theses/engine/types';
+import { useMacroSnapshot } from './macroQuery';
 import { GENERAL_TAB_ID, workspaceTabs } from '../properties/store/workspaceTabsStore';
 import { propertyStore } from '../properties/store/propertyStore';
 import { autosave, hydrateWorkspaceLocally } from '../properties/store/workspaceRuntime';
@@ -24,11 +28,27 @@ import { manualSave } from '../properties/store/manualSave';
 export const APP_VERSION = '1.1.17';
 const NO_ACCESS = 'Você ainda não tem acesso a nenhuma área. Fale com o administrador da Orv para liberar.';
 
+/** The shared macro snapshot as the thesis engine reads it (null until it arrives). */
+function useEngineMacro(): EngineMacro | null {
+  const client = useQueryClient();
+  const { data } = useMacroSnapshot(client);
+  // One object per snapshot: the thesis run re-asks the engine when this changes.
+  return useMemo(() => (data ? ({ ...data } as EngineMacro) : null), [data]);
+}
+
+function TesesContent() {
+  const macro = useEngineMacro();
+  return <TesesMode macro={macro} />;
+}
+
 function ModeContent({ mode }: { mode: ModeKey }) {
   // Each area mounts its own screen here as it is built; a failing screen leaves the frame up.
   return (
     <section className="mode-content" data-mode-content={mode}>
-      <PanelBoundary key={mode}>{mode === 'imoveis' && <PropertiesMode />}</PanelBoundary>
+      <PanelBoundary key={mode}>
+        {mode === 'imoveis' && <PropertiesMode />}
+        {mode === 'teses' && <TesesContent />}
+      </PanelBoundary>
     </section>
   );
 }

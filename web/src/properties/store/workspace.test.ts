@@ -487,14 +487,22 @@ describe('workspace tabs', () => {
     expect(ctx.tabsPersisted[0]?.tabs[0]?.scenario.name).toBe('x');
   });
 
-  it('setImovelTeses stores at once and marks the open tabs dirty', async () => {
+  it('setImovelTeses stores at once; a clean tab stays clean, an edited one keeps its edit marked', async () => {
     const ctx = await withSaved('a', 'b');
     ctx.workspace.openSaved('a');
+    ctx.workspace.openTese('t');
+    ctx.workspace.openSaved('b');
+    ctx.workspace.updateActiveField('name', 'b editado');
     ctx.workspace.setImovelTeses('a', [{ id: 't', name: 'Tese 1' }]);
     ctx.workspace.setImovelTeses('b', [{ id: 'u', name: 'Tese 1' }]);
-    expect(state(ctx).tabs[0]?.isDirty).toBe(true);
+    expect(state(ctx).tabs.map((t) => t.isDirty)).toEqual([false, false, true]);
+    // The tabs of a property still share one copy, which holds the new list.
+    const [own, thesisTab] = state(ctx).tabs;
+    expect(thesisTab?.scenario).toBe(own?.scenario);
+    expect((own?.scenario.detalhamento as { teses: unknown[] }).teses).toHaveLength(1);
     expect((ctx.properties.get('a')?.scenario.detalhamento as { teses: unknown[] }).teses).toHaveLength(1);
-    expect((ctx.properties.get('b')?.scenario.detalhamento as { teses: unknown[] }).teses).toHaveLength(1);
+    // The edited tab's unsaved name went with its copy; the tab is still marked for autosave.
+    expect(ctx.properties.get('b')?.scenario).toMatchObject({ name: 'b editado', detalhamento: { teses: [{ id: 'u' }] } });
   });
 
   it('autosave saves a saved dirty tab 1 s after the last change, never a new tab', async () => {

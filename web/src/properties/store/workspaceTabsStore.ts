@@ -168,7 +168,9 @@ export function createWorkspaceTabsStore(deps: WorkspaceDeps = {}) {
         }
         return next;
       };
-      setTabs(get().tabs.map((t) => (t.savedId === savedId ? { ...t, scenario: copyOf(t.scenario), isDirty: true } : t)));
+      // The record is saved below from this same copy: a tab with nothing unsaved has nothing
+      // unsaved after it; a tab with unsaved edits keeps them marked (its push base stays).
+      setTabs(get().tabs.map((t) => (t.savedId === savedId ? { ...t, scenario: copyOf(t.scenario) } : t)));
     }
     const first = open[0];
     const saved = properties.get(savedId);

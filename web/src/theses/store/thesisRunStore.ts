@@ -1,0 +1,124 @@
+// The engine's figures for the open thesis. Runs in the worker; while one run is out, only the
+// newest request waits behind it, so fast typing never piles up work and the last keystroke
+// always wins. The engine client memoises by request text.
+import { createStore, type Store } from '../../common/store';
+import { engineCall } from '../engine/engineClient';
+import {
+  EngineError,
+  type EngineCallName,
+  type EngineRequests,
+  type EngineResults,
+  type JsonObject,
+  type MacroSnapshot,
+  type NormalizedScenario,
+  type PropertyRecord,
+  type ScenarioResult,
+} from '../engine/types';
+import { isObject } from '../model/theses';
+import { scenarioList } from '../model/scenarios';
+
+export interface ThesisRunInput {
+  record: PropertyRecord;
+  thesis: JsonObject;
+  thesisIndex: number;
+  macro: MacroSnapshot | null;
+}
+
+export interface ThesisRunState {
+  /** The thesis (by id) the figures belong to; figures of another thesis are never shown. */
+  teseId: string | null;
+  results: (ScenarioResult | null)[];
+  normalized: (NormalizedScenario | null)[];
+  errors: (string | null)[];
+  /** The input of the figures shown (same object as given to `run`). */
+  input: ThesisRunInput | null;
+  running: boolean;
+}
+
+export const EMPTY_RUN: ThesisRunState = { teseId: null, results: [], normalized: [], errors: [], input: null, running: false };
+
+type Call = <N extends EngineCallName>(name: N, request: EngineRequests[N]) => Promise<EngineResults[N]>;
+
+const messageOf = (error: unknown): string =>
+  error instanceof EngineError ? error.message : 'O motor de cálculo não respondeu.';
+
+/** Only what the engine reads of the property, so edits elsewhere in the record (its other
+ *  theses, comments, analysis caches) neither enlarge nor change the request. */
+export function propertyInputOf(record: PropertyRecord): PropertyRecord {
+  const d = isObject(record.detalhamento) ? record.detalhamento : {};
+  const c = isObject(d.comercial) ? d.comercial : {};
+  return {
+    terrain_name: record.terrain_name ?? null,
+    detalhamento: {
+      nome: d.nome ?? null,
+      area_manual_m2: d.area_manual_m2 ?? null,
+      area_m2: d.area_m2 ?? null,
+      comercial: { asking_sale_price: c.asking_sale_price ?? null, owner_name: c.owner_name ?? null },
+    },
+  };
+}
+
+export function createThesisRunStore(call: Call = engineCall) {
+  const store: Store<ThesisRunState> = createStore<ThesisRunState>(EMPTY_RUN);
+  let inFlight = false;
+  let waiting: ThesisRunInput | null = null;
+
+  async function compute(input: ThesisRunInput): Promise<Omit<ThesisRunState, 'running'>> {
+    const { thesis, thesisIndex, macro } = input;
+    const property = propertyInputOf(input.record);
+    const list = scenarioList(thesis, thesisIndex);
+    const tese = {
+      id: typeof thesis.id === 'string' ? thesis.id : undefined,
+      data: list[0]?.data ?? {},
+      cenarios: list.slice(1).map((s) => ({ id: s.id, nome: s.nome, data: s.data })),
+    };
+    const include = { statements: [] };
+    const [whole, ...norms] = await Promise.allSettled([
+      call('thesis', { tese, property, macro, teseIndex: thesisIndex, include }),
+      ...list.map((s) => call('normalize', { data: s.data, property })),
+    ]);
+    let results: (ScenarioResult | null)[];
+    let errors: (string | null)[];
+    if (whole?.status === 'fulfilled') {
+      results = list.map((_, k) => whole.value.scenarios[k]?.result ?? null);
+      errors = list.map(() => null);
+    } else {
+      // One refused scenario refuses the whole call: ask each alone to say which.
+      const each = await Promise.allSettled(list.map((s) => call('scenario', { data: s.data, property, macro, include })));
+      results = each.map((r) => (r.status === 'fulfilled' ? r.value : null));
+      errors = each.map((r) => (r.status === 'rejected' ? messageOf(r.reason) : null));
+    }
+    const normalized = norms.map((r) => (r.status === 'fulfilled' ? r.value : null));
+    return { teseId: typeof thesis.id === 'string' ? thesis.id : null, results, normalized, errors, input };
+  }
+
+  function pump(): void {
+    if (inFlight || !waiting) return;
+    const input = waiting;
+    waiting = null;
+    inFlight = true;
+    void compute(input)
+      .then((answer) => store.setState({ ...answer, running: waiting !== null }))
+      .catch(() => undefined)
+      .finally(() => {
+        inFlight = false;
+        pump();
+      });
+  }
+
+  return {
+    store,
+    /** Asks for the figures of `input`; the previous figures stay until the new ones arrive. */
+    run(input: ThesisRunInput): void {
+      waiting = input;
+      if (!store.getState().running) store.setState((s) => ({ ...s, running: true }));
+      pump();
+    },
+    clear(): void {
+      waiting = null;
+      store.setState(EMPTY_RUN);
+    },
+  };
+}
+
+export type ThesisRunStore = ReturnType<typeof createThesisRunStore>;
