@@ -124,6 +124,14 @@ describe('Terreno panel', () => {
     fireEvent.focusOut(count);
     expect(screen.getByText('Total das parcelas: 60,00% · R$ 630.000,00')).toBeTruthy();
     expect(screen.queryByRole('alert')).toBeNull();
+    // Above 120 the field says why and leaving it keeps the instalments.
+    const writesBefore = writes.length;
+    fireEvent.focus(count);
+    fireEvent.change(count, { target: { value: '15' } });
+    fireEvent.change(count, { target: { value: '150' } });
+    fireEvent.focusOut(count);
+    expect(writes.length).toBe(writesBefore);
+    expect(screen.getByRole('alert').textContent).toBe('No máximo 120 — confira o número.');
     // Every write carried the rest of C1's land group along.
     expect(last(writes).value).toMatchObject({ permuta_pct: 30, valor: 1_500_000, parcelamento_modo: 'parcelado', diluir: false });
   });

@@ -273,17 +273,19 @@ function LandPayment({ slot, write }: { slot: ScenarioSlot; index: number; write
 
 /**
  * "Nº de parcelas" applies the count when the user leaves the field (or presses Enter): typing
- * "24" over "12" must not pass through 2 and drop the instalments already filled in. An emptied
- * field changes nothing; "0" removes every instalment.
+ * "24" over "12" must not pass through 2 and drop the instalments already filled in. What counts
+ * is the text in the field then: empty or above the maximum (the field shows why) changes nothing.
  */
 function ParcelaCountField({ count, onCommit }: { count: number; onCommit: (n: number) => void }) {
   const [draft, setDraft] = useState<number | null | undefined>(undefined);
-  const commit = () => {
-    if (typeof draft === 'number' && draft !== count) onCommit(draft);
+  const commit = (input: EventTarget) => {
+    const text = input instanceof HTMLInputElement ? input.value.replace(/\D/g, '') : '';
+    const n = text === '' ? null : Number(text);
+    if (n !== null && n <= MAX_PARCELAS && n !== count) onCommit(n);
     setDraft(undefined);
   };
   return (
-    <span className="tp-count" onBlur={commit} onKeyDown={(e) => e.key === 'Enter' && commit()}>
+    <span className="tp-count" onBlur={(e) => commit(e.target)} onKeyDown={(e) => e.key === 'Enter' && commit(e.target)}>
       <MonthCountField label="Nº de parcelas" value={draft === undefined ? count : draft} max={MAX_PARCELAS} onChange={setDraft} />
     </span>
   );
