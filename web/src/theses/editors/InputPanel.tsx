@@ -1,6 +1,9 @@
+import './editors.css';
 import type { InputPanelProps } from './inputPanel';
 import { CriPanel } from './cri/CriPanel';
 import { EquityPanel } from './equity/EquityPanel';
+import { LocacaoPanel } from './locacao/LocacaoPanel';
+import { ObrasPanel } from './obras/ObrasPanel';
 import { RetrofitPanel } from './retrofit/RetrofitPanel';
 import { TerrenoPanel } from './terreno/TerrenoPanel';
 
@@ -11,6 +14,10 @@ export function InputPanel(props: InputPanelProps) {
       return <TerrenoPanel {...props} />;
     case 'retrofit':
       return <RetrofitPanel {...props} />;
+    case 'obras':
+      return <ObrasPanel {...props} />;
+    case 'locacao':
+      return <LocacaoPanel {...props} />;
     case 'cri':
       return <CriPanel {...props} />;
     case 'equity':

@@ -1,8 +1,8 @@
 import { MonthCountField, NumberField, TextField } from '../../../common/fields';
-import { NUMBER_LIMITS } from '../../../common/numericTyping';
+import { NUMBER_LIMITS, shownPtBrNumber } from '../../../common/numericTyping';
 import type { ScenarioSlot } from '../inputPanel';
 import { deltaAgainstBase } from './delta';
-import { money, readOnlyText, whole } from './formats';
+import { readOnlyText, whole } from './formats';
 
 export type GridValue = number | string | boolean | null;
 
@@ -14,8 +14,8 @@ export interface GridRow {
   key?: string;
   label: string;
   kind: GridKind;
-  /** Decimal digits of a numeric cell: 2, or 4 for soft-cost and CRI-share percentages. */
-  decimals?: 2 | 4;
+  /** Decimal digits: 2, or 4 for soft-cost and CRI-share percentages; 0 for read-only totals. */
+  decimals?: 0 | 2 | 4;
   /** Largest accepted value (numbers and months). */
   max?: number;
   /** Read-only cells print "<prefix> <value> <suffix>". */
@@ -53,7 +53,10 @@ export function effectiveNumber(row: GridRow, slot: ScenarioSlot, index: number)
 
 function placeholderText(row: GridRow, value: GridValue | undefined): string | undefined {
   if (value === null || value === undefined || value === '') return undefined;
-  if (typeof value === 'number') return row.kind === 'month' ? whole(value) : money(value, row.decimals ?? 2);
+  if (typeof value === 'number') {
+    const places = row.decimals ?? 2;
+    return row.kind === 'month' ? whole(value) : shownPtBrNumber(value, Math.min(2, places), places);
+  }
   if (typeof value === 'boolean') return value ? 'sim' : 'não';
   return row.options?.find((o) => o.value === value)?.label ?? value;
 }
@@ -102,7 +105,7 @@ function Cell({ row, slot, index }: { row: GridRow; slot: ScenarioSlot; index: n
         <NumberField
           label={label}
           value={asNumber(value)}
-          decimals={row.decimals ?? 2}
+          decimals={row.decimals === 4 ? 4 : 2}
           max={row.max ?? DEFAULT_MAX[row.kind]}
           placeholder={placeholderText(row, placeholder)}
           disabled={disabled}

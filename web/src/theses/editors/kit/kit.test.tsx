@@ -1,11 +1,13 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { createElement, useState } from 'react';
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Indexacao } from '../../engine/types';
 import { EngineAnswersProvider } from './engineAnswers';
 import { IndexEditor } from './IndexEditor';
 import { ScenarioGrid, type GridRow } from './ScenarioGrid';
 import { fakeAnswers, slot } from './testing';
+
+afterEach(cleanup);
 
 const settle = () => act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
 
