@@ -41,7 +41,7 @@ export function RetrofitPanel(props: InputPanelProps) {
   ];
   const slot = scenarios[focus];
   return (
-    <div className="tp-panel">
+    <div className="ed-panel tp-panel" data-panel="retrofit">
       <p className="hint">
         Aquisição de imóvel existente com CRI em andamento. No take-out o fluxo paga o proprietário (valor − CRI) e quita o saldo do
         CRI. Zere o Terreno se a aquisição vem toda daqui.
@@ -68,7 +68,7 @@ function FocusedRetrofit({ slot, write }: { slot: ScenarioSlot; write: (change: 
       <h3 className="tp-title">
         Cenário em foco · <span className={`tp-scn scn-${slot.cor}`}>{slot.nome}</span>
       </h3>
-      <div className="tp-block">
+      <div className="ed-section">
         <Switch label="Indexação do CRI em andamento" checked={!!indexacao} onChange={(on) => write({ cri_indexacao: on ? RETROFIT_INDEXACAO : null })} />
         {indexacao ? (
           <IndexEditor label={`Retrofit · ${slot.nome} · Indexação do CRI`} value={indexacao} onChange={(next) => write({ cri_indexacao: next })} />
@@ -76,7 +76,7 @@ function FocusedRetrofit({ slot, write }: { slot: ScenarioSlot; write: (change: 
           <p className="hint">Travado — o saldo fica fixo (sem correção) até o take-out.</p>
         )}
       </div>
-      <div className="tp-block">
+      <div className="ed-section">
         <Segmented<'acumula' | 'parcelas'>
           label="Modo do CRI em andamento"
           value={modo}
@@ -114,8 +114,8 @@ function FocusedRetrofit({ slot, write }: { slot: ScenarioSlot; write: (change: 
           </div>
         )}
       </div>
-      <div className="tp-block">
-        <div className="tp-subtitle">Pagamento ao proprietário</div>
+      <div className="ed-section">
+        <div className="ed-section-title">Pagamento ao proprietário</div>
         <Segmented<'hoje' | 'acumulado'>
           label="Base do pagamento ao proprietário"
           value={base}

@@ -91,7 +91,7 @@ export function TerrenoPanel(props: InputPanelProps) {
 
   const slot = scenarios[focus];
   return (
-    <div className="tp-panel">
+    <div className="ed-panel tp-panel" data-panel="terreno">
       <ScenarioGrid scenarios={scenarios} rows={rows} focus={focus} caption="Terreno · por cenário" />
       {slot && <FocusedLand slot={slot} index={focus} write={(change) => write(focus, change)} />}
     </div>
@@ -144,8 +144,8 @@ function FocusedLand({ slot, index, write }: { slot: ScenarioSlot; index: number
         onChange={(next) => write({ itbi_fonte_financiamento: next.fonte, itbi_fonte_cri_pct: next.pct })}
       />
       {permuta > 0 && (
-        <div className="tp-block">
-          <div className="tp-subtitle">Permuta do terreno</div>
+        <div className="ed-section">
+          <div className="ed-section-title">Permuta do terreno</div>
           <SwapFields
             owner="terreno"
             label={`Terreno · ${slot.nome}`}
@@ -175,8 +175,8 @@ function LandPayment({ slot, write }: { slot: ScenarioSlot; index: number; write
   const label = `Parcelas · ${slot.nome}`;
 
   return (
-    <div className="tp-block tp-payment">
-      <div className="tp-subtitle">Parcelamento do pagamento</div>
+    <div className="ed-section tp-payment">
+      <div className="ed-section-title">Parcelamento do pagamento</div>
       {permuta >= 100 ? (
         <p className="hint">Permuta de 100% — sem pagamento em dinheiro a parcelar.</p>
       ) : (
