@@ -60,7 +60,8 @@ function FocusedRetrofit({ slot, write }: { slot: ScenarioSlot; write: (change: 
   const modo = str(pick('cri_modo')) === 'parcelas' ? 'parcelas' : 'acumula';
   const periodicidade = str(pick('cri_parcela_periodicidade')) === 'anual' ? 'anual' : 'mensal';
   const base = str(pick('pagamento_dono_base')) === 'acumulado' ? 'acumulado' : 'hoje';
-  const retro = slot.result?.flux.retro;
+  // An inactive retrofit (no value, no balance) has nothing to pay.
+  const retro = slot.result?.flux.retro.ativo ? slot.result.flux.retro : undefined;
   const takeOut = num(slot.normalized?.data.equity.take_out_mes);
 
   return (
