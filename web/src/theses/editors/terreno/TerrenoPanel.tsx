@@ -103,9 +103,9 @@ function FocusedLand({ slot, index, write }: { slot: ScenarioSlot; index: number
   const normalized = normalizedGroup(slot, 'terreno');
   const owner = str(effective(slot, 'owner_name'));
   const fonte = str(effective(slot, 'fonte_financiamento')) ?? 'equity';
-  const zerar = zerarOffer(fonte, slot.result?.eqc.criUso.terrenoPctZerar);
+  const zerar = zerarOffer(fonte, slot.result?.eqc?.criUso?.terrenoPctZerar);
   const permuta = num(effective(slot, 'permuta_pct')) ?? 0;
-  const received = slot.result?.permutaTakeOut.find((p) => p.srcId === 'terreno')?.valor ?? null;
+  const received = slot.result?.permutaTakeOut?.find((p) => p.srcId === 'terreno')?.valor ?? null;
   const takeOut = num(slot.normalized?.data.equity.take_out_mes);
 
   return (
