@@ -400,13 +400,15 @@ function PartnerPlan(props: {
             onChange={(on) => put({ ...saida, indexacao_parking: on ? PARKING_INDEXACAO : null })}
           />
           {saida.indexacao_parking ? (
-            <IndexEditor label={`${label} · Parking`} value={saida.indexacao_parking} onChange={(next) => put({ ...saida, indexacao_parking: next })} />
+            <>
+              <IndexEditor label={`${label} · Parking`} value={saida.indexacao_parking} onChange={(next) => put({ ...saida, indexacao_parking: next })} />
+              <p className="hint">
+                O caixa reserva só o VP (descontado por esse índice) e ele cresce até o pagamento — liberando caixa pro equity no take-out.
+              </p>
+            </>
           ) : (
             <p className="hint">Sem índice de parking: o caixa reserva o valor cheio da parcela.</p>
           )}
-          <p className="hint">
-            O caixa reserva só o VP (descontado por esse índice) e ele cresce até o pagamento — liberando caixa pro equity no take-out.
-          </p>
         </div>
       )}
     </div>
