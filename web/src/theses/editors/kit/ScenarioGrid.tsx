@@ -55,7 +55,7 @@ function placeholderText(row: GridRow, value: GridValue | undefined): string | u
   if (value === null || value === undefined || value === '') return undefined;
   if (typeof value === 'number') {
     const places = row.decimals ?? 2;
-    return row.kind === 'month' ? whole(value) : shownPtBrNumber(value, Math.min(2, places), places);
+    return row.kind === 'month' ? whole(value) : shownPtBrNumber(value, 0, places);
   }
   if (typeof value === 'boolean') return value ? 'sim' : 'não';
   return row.options?.find((o) => o.value === value)?.label ?? value;
@@ -106,6 +106,8 @@ function Cell({ row, slot, index }: { row: GridRow; slot: ScenarioSlot; index: n
           label={label}
           value={asNumber(value)}
           decimals={row.decimals === 4 ? 4 : 2}
+          // Narrow columns: whole values show without ",00" until the cell is edited.
+          minDecimals={0}
           max={row.max ?? DEFAULT_MAX[row.kind]}
           placeholder={placeholderText(row, placeholder)}
           disabled={disabled}
@@ -151,6 +153,7 @@ export function ScenarioGrid(props: { scenarios: ScenarioSlot[]; rows: GridRow[]
   const { scenarios, rows, focus } = props;
   const base = scenarios[0];
   return (
+    <div className="scn-grid-wrap">
     <table className="scn-grid">
       {props.caption && <caption>{props.caption}</caption>}
       <thead>
@@ -187,5 +190,6 @@ export function ScenarioGrid(props: { scenarios: ScenarioSlot[]; rows: GridRow[]
         ))}
       </tbody>
     </table>
+    </div>
   );
 }

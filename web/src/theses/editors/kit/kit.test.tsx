@@ -33,8 +33,8 @@ describe('ScenarioGrid', () => {
 
     expect(screen.getByRole('columnheader', { name: 'C1' }).className).toContain('scn-cyan');
     const c1 = screen.getByLabelText('Custo total · C1') as HTMLInputElement;
-    expect(c1.value).toBe('1.100,00');
-    expect((screen.getByLabelText('Custo total · C2') as HTMLInputElement).placeholder).toBe('1.000,00');
+    expect(c1.value).toBe('1.100');
+    expect((screen.getByLabelText('Custo total · C2') as HTMLInputElement).placeholder).toBe('1.000');
     expect(screen.getByText('▲ +10,00%')).toBeTruthy();
     expect(screen.getByText('▼ -20,00%')).toBeTruthy();
     expect(screen.getAllByText(/[▲▼]/)).toHaveLength(2);
