@@ -154,42 +154,42 @@ export function ScenarioGrid(props: { scenarios: ScenarioSlot[]; rows: GridRow[]
   const base = scenarios[0];
   return (
     <div className="scn-grid-wrap">
-    <table className="scn-grid">
-      {props.caption && <caption>{props.caption}</caption>}
-      <thead>
-        <tr>
-          <th scope="col" className="scn-grid-corner" />
-          {scenarios.map((slot, i) => (
-            <th key={slot.id} scope="col" className={`scn-grid-head scn-${slot.cor}${i === focus ? ' is-focus' : ''}`}>
-              <span className="scn-dot" aria-hidden="true" />
-              {slot.nome}
-            </th>
-          ))}
-        </tr>
-      </thead>
-      <tbody>
-        {rows.map((row) => (
-          <tr key={row.key ?? row.label}>
-            <th scope="row" className="scn-grid-label">
-              {row.label}
-              {row.hint && <small className="hint">{row.hint}</small>}
-            </th>
-            {scenarios.map((slot, i) => {
-              const delta =
-                i > 0 && base && NUMERIC.has(row.kind) && row.delta !== false
-                  ? deltaAgainstBase(effectiveNumber(row, slot, i), effectiveNumber(row, base, 0))
-                  : null;
-              return (
-                <td key={slot.id} className={`scn-grid-cell${i === focus ? ' is-focus' : ''}`}>
-                  <Cell row={row} slot={slot} index={i} />
-                  {delta && <span className={`scn-delta ${delta.up ? 'is-up' : 'is-down'}`}>{delta.text}</span>}
-                </td>
-              );
-            })}
+      <table className="scn-grid">
+        {props.caption && <caption>{props.caption}</caption>}
+        <thead>
+          <tr>
+            <th scope="col" className="scn-grid-corner" />
+            {scenarios.map((slot, i) => (
+              <th key={slot.id} scope="col" className={`scn-grid-head scn-${slot.cor}${i === focus ? ' is-focus' : ''}`}>
+                <span className="scn-dot" aria-hidden="true" />
+                {slot.nome}
+              </th>
+            ))}
           </tr>
-        ))}
-      </tbody>
-    </table>
+        </thead>
+        <tbody>
+          {rows.map((row) => (
+            <tr key={row.key ?? row.label}>
+              <th scope="row" className="scn-grid-label">
+                {row.label}
+                {row.hint && <small className="hint">{row.hint}</small>}
+              </th>
+              {scenarios.map((slot, i) => {
+                const delta =
+                  i > 0 && base && NUMERIC.has(row.kind) && row.delta !== false
+                    ? deltaAgainstBase(effectiveNumber(row, slot, i), effectiveNumber(row, base, 0))
+                    : null;
+                return (
+                  <td key={slot.id} className={`scn-grid-cell${i === focus ? ' is-focus' : ''}`}>
+                    <Cell row={row} slot={slot} index={i} />
+                    {delta && <span className={`scn-delta ${delta.up ? 'is-up' : 'is-down'}`}>{delta.text}</span>}
+                  </td>
+                );
+              })}
+            </tr>
+          ))}
+        </tbody>
+      </table>
     </div>
   );
 }
