@@ -87,7 +87,7 @@ function LeaseEditor(props: InputPanelProps & { focused: ScenarioSlot; kind: Bui
       label: 'Início pagamento',
       kind: 'month',
       read: stored('pagamento_inicio_mes'),
-      placeholder: normalized('pagamento_inicio_mes'),
+      placeholder: (s) => normalized('pagamento_inicio_mes')(s) ?? 0,
       write: (i, v) => write(i, { pagamento_inicio_mes: numberOrNull(v) }),
     },
     {
@@ -95,7 +95,7 @@ function LeaseEditor(props: InputPanelProps & { focused: ScenarioSlot; kind: Bui
       label: 'Carência aluguel',
       kind: 'month',
       read: stored('carencia_aluguel_meses'),
-      placeholder: normalized('carencia_aluguel_meses'),
+      placeholder: (s) => normalized('carencia_aluguel_meses')(s) ?? 0,
       write: (i, v) => write(i, { carencia_aluguel_meses: numberOrNull(v) }),
     },
     {
@@ -103,7 +103,7 @@ function LeaseEditor(props: InputPanelProps & { focused: ScenarioSlot; kind: Bui
       label: 'Prazo contrato',
       kind: 'month',
       read: stored('prazo_contrato_meses'),
-      placeholder: normalized('prazo_contrato_meses'),
+      placeholder: (s) => normalized('prazo_contrato_meses')(s) ?? 0,
       write: (i, v) => write(i, { prazo_contrato_meses: numberOrNull(v) }),
     },
   ];
@@ -185,8 +185,9 @@ function Steps({ steps, onChange }: { steps: Degrau[]; onChange: (steps: Degrau[
 
 function RentIndex(props: { focused: ScenarioSlot; here: JsonObject; normalized: JsonObject | undefined; onChange: (patch: JsonObject) => void }) {
   const { focused, here, normalized, onChange } = props;
-  // An absent index reads the thesis-wide one (older theses); the switch shows what applies.
-  const indexacao = (here.reajuste_indexacao !== undefined ? here.reajuste_indexacao : normalized?.reajuste_indexacao) as Indexacao | null | undefined;
+  // The switch shows the index the figures use: the engine reads an empty one as the
+  // thesis-wide index of older theses. Until it answers, what is stored.
+  const indexacao = (normalized ? normalized.reajuste_indexacao : here.reajuste_indexacao) as Indexacao | null | undefined;
   return (
     <div className="ed-sub">
       <p className="hint">{`Indexação do cenário em foco (${focused.nome}) — troque o foco no topo p/ editar a de outro cenário.`}</p>
