@@ -185,8 +185,9 @@ function Steps({ steps, onChange }: { steps: Degrau[]; onChange: (steps: Degrau[
 
 function RentIndex(props: { focused: ScenarioSlot; here: JsonObject; normalized: JsonObject | undefined; onChange: (patch: JsonObject) => void }) {
   const { focused, here, normalized, onChange } = props;
-  // An absent index reads the thesis-wide one (older theses); the switch shows what applies.
-  const indexacao = (here.reajuste_indexacao !== undefined ? here.reajuste_indexacao : normalized?.reajuste_indexacao) as Indexacao | null | undefined;
+  // The switch shows the index the figures use: the engine reads an empty one as the
+  // thesis-wide index of older theses. Until it answers, what is stored.
+  const indexacao = (normalized ? normalized.reajuste_indexacao : here.reajuste_indexacao) as Indexacao | null | undefined;
   return (
     <div className="ed-sub">
       <p className="hint">{`Indexação do cenário em foco (${focused.nome}) — troque o foco no topo p/ editar a de outro cenário.`}</p>
