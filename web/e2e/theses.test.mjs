@@ -191,7 +191,7 @@ test('a filled thesis shows the TIR equity of orv-calc, a scenario delta, and ke
     const token = localStorage.getItem('orv.central.access.v1');
     const list = await (await fetch('/theses', { headers: { Authorization: `Bearer ${token}` } })).json();
     const macro = await fetch('/api/macro/current').then((r) => (r.ok ? r.json() : null), () => null);
-    return { record: list.find((r) => r.scenario?.detalhamento?.teses?.length)?.scenario, macro };
+    return { record: list.find((r) => r.scenario?.detalhamento?.teses?.[0]?.data?.equity?.take_out_mes === 36)?.scenario, macro };
   });
   const thesis = saved.record.detalhamento.teses[0];
   const expected = orvCalc('scenario', { data: thesis.data, property: saved.record, macro: saved.macro });
