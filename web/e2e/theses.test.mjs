@@ -1,6 +1,7 @@
 // Theses against a real orv-server: a thesis created from the property, opened in the Teses
 // mode, given a scenario, kept across a reload and seen by a second browser after its poll.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, resultsDir, watchedPage } from './support/browser.mjs';
@@ -118,7 +119,7 @@ test('a thesis is created, opened, given a scenario, kept across a reload and se
   await page.reload();
   await page.locator('.entry-gate').waitFor({ state: 'detached', timeout: 15_000 });
   await page.locator('.thesis-frame').waitFor();
-  await page.getByRole('button', { name: 'C1' }).waitFor();
+  await page.getByRole('button', { name: 'C1', exact: true }).waitFor();
   assert.deepEqual(
     await page.locator('.scenario-chip-name').allTextContents(),
     ['CB', 'C1'],
@@ -137,4 +138,82 @@ test('a thesis is created, opened, given a scenario, kept across a reload and se
   assert.deepEqual(unexpected(b.problems), []);
   await contextA.close();
   await contextB.close();
+});
+
+const ORV_CALC = process.env.ORV_CALC_BIN ?? join(import.meta.dirname, '../../build/bin/orv-calc');
+
+function orvCalc(name, request) {
+  const run = spawnSync(ORV_CALC, [name], { input: JSON.stringify(request), encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`orv-calc ${name}: ${run.stderr}`);
+  return JSON.parse(run.stdout);
+}
+
+/** Types into a grid cell and leaves it, as a user would. */
+async function type(page, label, text) {
+  const field = page.getByLabel(label, { exact: true });
+  await field.click();
+  await field.fill(text);
+  await field.press('Tab');
+}
+
+const pt2 = (v) => `${new Intl.NumberFormat('pt-BR', { minimumFractionDigits: 2, maximumFractionDigits: 2 }).format(v)}% a.a.`;
+
+test('a filled thesis shows the TIR equity of orv-calc, a scenario delta, and keeps it all after a reload', async () => {
+  const context = await browser.newContext({ viewport: { width: 1500, height: 900 } });
+  const { page, problems } = await signedIn(context);
+  await createProperty(page, 'Lote Completo');
+  await addBtsThesis(page);
+
+  await type(page, 'Valor · CB', '18000000');
+  await page.getByRole('tab', { name: 'Obras' }).click();
+  await type(page, 'ABL (m²) · CB', '28000');
+  await type(page, 'Custo total · CB', '61600000');
+  await type(page, 'Prazo (m) · CB', '14');
+  await page.getByRole('tab', { name: 'Locação' }).click();
+  await type(page, 'Aluguel / m²·mês · CB', '29,5');
+  await type(page, 'Início pagamento · CB', '17');
+  await type(page, 'Prazo contrato · CB', '180');
+  await page.getByRole('tab', { name: 'CRI' }).click();
+  await type(page, 'Volume (bruto) · CB', '40000000');
+  await type(page, 'Carência · CB', '18');
+  await type(page, 'Amortização · CB', '160');
+  await page.getByRole('tab', { name: 'Equity' }).click();
+  await type(page, 'Exit cap rate · CB', '8,25');
+  const exit = page.getByLabel(/Mês de saída$/).first();
+  await exit.fill('36');
+  await exit.press('Tab');
+
+  const figure = page.locator('[data-figure="tirEquity"]');
+  await page.waitForFunction(() => /\d/.test(document.querySelector('[data-figure="tirEquity"]')?.textContent ?? ''), null, { timeout: 30_000 });
+  await waitForServer(page, (teses) => teses.some((t) => t.data?.equity?.take_out_mes === 36 && t.data?.equity?.exit_cap_rate === 8.25));
+
+  const saved = await page.evaluate(async () => {
+    const token = localStorage.getItem('orv.central.access.v1');
+    const list = await (await fetch('/theses', { headers: { Authorization: `Bearer ${token}` } })).json();
+    const macro = await fetch('/api/macro/current').then((r) => (r.ok ? r.json() : null), () => null);
+    return { record: list.find((r) => r.scenario?.detalhamento?.teses?.[0]?.data?.equity?.take_out_mes === 36)?.scenario, macro };
+  });
+  const thesis = saved.record.detalhamento.teses[0];
+  const expected = orvCalc('scenario', { data: thesis.data, property: saved.record, macro: saved.macro });
+  assert.ok(expected.equityReturns.tirEquity !== null, 'orv-calc has a TIR equity');
+  await page.waitForFunction((text) => document.querySelector('[data-figure="tirEquity"]')?.textContent === text, pt2(expected.equityReturns.tirEquity), { timeout: 15_000 });
+  assert.equal(await figure.textContent(), pt2(expected.equityReturns.tirEquity));
+
+  // C1 with another exit cap: its cell shows the delta against CB.
+  await page.getByTitle('adicionar cenário (clona o CB)').click();
+  await type(page, 'Exit cap rate · C1', '9');
+  await page.getByText('▲ +9,09%').first().waitFor();
+  await page.screenshot({ path: join(resultsDir, 'theses-equity.png') });
+  await waitForServer(page, (teses) => teses.some((t) => t.cenarios?.[0]?.data?.equity?.exit_cap_rate === 9));
+
+  await page.reload();
+  await page.locator('.entry-gate').waitFor({ state: 'detached', timeout: 15_000 });
+  await page.locator('.thesis-frame').waitFor();
+  await page.getByRole('tab', { name: 'Obras' }).click();
+  assert.match(await page.getByLabel('Custo total · CB', { exact: true }).inputValue(), /^61\.600\.000/);
+  await page.getByRole('tab', { name: 'Equity' }).click();
+  assert.match(await page.getByLabel('Exit cap rate · C1', { exact: true }).inputValue(), /^9/);
+  await page.getByText('▲ +9,09%').first().waitFor();
+  assert.deepEqual(unexpected(problems), []);
+  await context.close();
 });
