@@ -93,12 +93,12 @@ export function TerrenoPanel(props: InputPanelProps) {
   return (
     <div className="ed-panel tp-panel" data-panel="terreno">
       <ScenarioGrid scenarios={scenarios} rows={rows} focus={focus} caption="Terreno · por cenário" />
-      {slot && <FocusedLand slot={slot} index={focus} write={(change) => write(focus, change)} />}
+      {slot && <FocusedLand slot={slot} write={(change) => write(focus, change)} />}
     </div>
   );
 }
 
-function FocusedLand({ slot, index, write }: { slot: ScenarioSlot; index: number; write: (change: JsonObject) => void }) {
+function FocusedLand({ slot, write }: { slot: ScenarioSlot; write: (change: JsonObject) => void }) {
   const stored = storedGroup(slot, 'terreno');
   const normalized = normalizedGroup(slot, 'terreno');
   const owner = str(effective(slot, 'owner_name'));
@@ -158,12 +158,12 @@ function FocusedLand({ slot, index, write }: { slot: ScenarioSlot; index: number
           />
         </div>
       )}
-      <LandPayment slot={slot} index={index} write={write} />
+      <LandPayment slot={slot} write={write} />
     </section>
   );
 }
 
-function LandPayment({ slot, write }: { slot: ScenarioSlot; index: number; write: (change: JsonObject) => void }) {
+function LandPayment({ slot, write }: { slot: ScenarioSlot; write: (change: JsonObject) => void }) {
   const modo = str(effective(slot, 'parcelamento_modo')) === 'parcelado' ? 'parcelado' : 'avista';
   const permuta = num(effective(slot, 'permuta_pct')) ?? 0;
   const cash = cashPart(valor(slot), permuta);
