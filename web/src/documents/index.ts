@@ -6,3 +6,5 @@ export { documentFiles } from './store/documentsRuntime';
 export { treeFromCache } from './record/tree';
 export type { DocEntry, DocumentsTree } from './record/shape';
 export { pdfToImages } from './pdf';
+export { SitePlanPanel } from './SitePlanPanel';
+export { ZoomViewer } from './ZoomViewer';

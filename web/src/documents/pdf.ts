@@ -71,3 +71,15 @@ export async function pdfToImages(
     void pdf.destroy();
   }
 }
+
+/** The first page as a PNG data URL (thumbnails and the large site-plan view). */
+export async function pdfFirstPage(file: Blob, scale = 2): Promise<string> {
+  const pdf = await openPdf(file);
+  try {
+    const canvas = document.createElement('canvas');
+    await renderPage(pdf, 1, canvas, scale);
+    return canvas.toDataURL('image/png');
+  } finally {
+    void pdf.destroy();
+  }
+}
