@@ -152,6 +152,19 @@ test('a PDF site plan opens in the viewer, in a second browser from the platform
   await a.page.evaluate(() => document.documentElement.setAttribute('data-theme', 'dark'));
   await a.page.screenshot({ path: join(resultsDir, 'documents-tree-dark.png') });
 
+  // A geographic file becomes a layer of the map beside the tree.
+  const chooser = a.page.waitForEvent('filechooser');
+  await a.page.getByRole('button', { name: 'Arquivo', exact: true }).click();
+  const lot = { type: 'Polygon', coordinates: [[[-46.7, -23.5], [-46.69, -23.5], [-46.69, -23.49], [-46.7, -23.49], [-46.7, -23.5]]] };
+  await (await chooser).setFiles({ name: 'lote.geojson', mimeType: 'application/geo+json', buffer: Buffer.from(JSON.stringify(lot)) });
+  await a.page.getByText('2 documento(s) · 1 no mapa').waitFor();
+  await a.page.locator('.docs-layers').getByText('lote').waitFor();
+  await a.page.waitForTimeout(1200);
+  await a.page.screenshot({ path: join(resultsDir, 'documents-layers-dark.png') });
+  await a.page.evaluate(() => document.documentElement.setAttribute('data-theme', 'light'));
+  await a.page.screenshot({ path: join(resultsDir, 'documents-layers-light.png') });
+  await a.page.evaluate(() => document.documentElement.setAttribute('data-theme', 'dark'));
+
   // The tree travels with the record.
   for (const deadline = Date.now() + 15_000; ; ) {
     const remote = await serverTree(a.page, 'Lote Documentos');
@@ -173,7 +186,9 @@ test('a PDF site plan opens in the viewer, in a second browser from the platform
   await detalhamento(b.page).click();
   await b.page.locator('.docs-doc', { hasText: 'implantacao' }).dblclick();
   assert.ok((await darkPixels(b.page)) > 1000);
-  assert.equal(blobReads.filter((u) => u.includes('/document/')).length, 1);
+  // Each file once: the layer's GeoJSON and the PDF.
+  assert.equal(blobReads.length, 2);
+  assert.equal(new Set(blobReads).size, 2);
 
   // Reload: the tab, the tree and the file are all still there.
   await a.page.reload();
@@ -210,6 +225,50 @@ test('a file named x.pdf that holds HTML runs no script and navigates nowhere', 
   await page.screenshot({ path: join(resultsDir, 'documents-not-a-pdf.png') });
   assert.deepEqual(
     unexpected(problems).filter((p) => !/Invalid PDF|InvalidPDF/i.test(p)),
+    [],
+  );
+  await context.close();
+});
+
+test('an upload the platform did not take reads "não sincronizado", survives a reload, and goes at the next poll', async () => {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 880 } });
+  const { page, problems } = await signedIn(context);
+  await newSavedProperty(page, 'Lote Offline');
+  await page.getByRole('tab', { name: 'Documentos', exact: true }).click();
+  await detalhamento(page).waitFor();
+  // Uploads fail as they do with the platform out of reach; the page itself still loads.
+  const refuse = (route) => (route.request().method() === 'PUT' ? route.abort('connectionrefused') : route.fallback());
+  await context.route('**/blobs/**', refuse);
+  await uploadInto(page, detalhamento(page), { name: 'matricula.pdf', mimeType: 'application/pdf', buffer: samplePdf() });
+  const row = page.locator('.docs-doc', { hasText: 'matricula' });
+  await row.getByText('não sincronizado').waitFor();
+  await page.screenshot({ path: join(resultsDir, 'documents-unsynced.png') });
+  // A restart of the page keeps the queue; the file is still on this machine.
+  await page.waitForTimeout(1500);
+  await page.reload();
+  await showImoveis(page);
+  await page.locator('.ws-tab', { hasText: 'Lote Offline' }).click();
+  await page.getByRole('tab', { name: 'Documentos', exact: true }).click();
+  await detalhamento(page).click();
+  await row.getByText('não sincronizado').waitFor();
+  await context.unroute('**/blobs/**', refuse);
+  // Sent after the next poll that reaches the platform.
+  await row.getByText('não sincronizado').waitFor({ state: 'detached', timeout: 25_000 });
+  const stored = await page.evaluate(async () => {
+    const token = localStorage.getItem('orv.central.access.v1');
+    const list = await (await fetch('/theses', { headers: { Authorization: `Bearer ${token}` } })).json();
+    const record = list.find((r) => r.scenario?.detalhamento?.terrain_name === 'Lote Offline');
+    const doc = record?.scenario?.detalhamento?.cache?.projetos?.data?.docs?.find((d) => d.name === 'matricula');
+    if (!doc) return null;
+    const res = await fetch(`/blobs/${encodeURIComponent(record.scenario.id)}/document/${encodeURIComponent(doc.id)}`, {
+      headers: { Authorization: `Bearer ${token}` },
+    });
+    return res.ok ? (await res.text()).slice(0, 8) : res.status;
+  });
+  assert.equal(stored, '%PDF-1.4');
+  assert.deepEqual(
+    // A push over a version the reload left behind is refused (412) and merged by the property store.
+    unexpected(problems).filter((p) => !/ERR_CONNECTION_REFUSED|status of 412/.test(p)),
     [],
   );
   await context.close();

@@ -4,6 +4,7 @@ import { uuidV4 } from '../common/ids';
 import { openOutgoingLink } from '../common/outgoingLink';
 import { useStore } from '../common/store';
 import { DocumentViewer, NOT_FOUND } from './DocumentViewer';
+import { Icon, type IconName } from './icons';
 import { saveToDisk } from './download';
 import { hasLayerContent, readGeoLayer, type GeoLayerContent } from './geoLayers';
 import type { MapLayer } from './LayersMap';
@@ -15,6 +16,8 @@ import {
   deleteFolder,
   effectiveFolderId,
   folderTotals,
+  isImageDoc,
+  isPdfDoc,
   linkDoc,
   moveDoc,
   nextLayerColor,
@@ -54,13 +57,12 @@ type Confirm = { kind: 'folder'; folder: DocFolder } | { kind: 'doc'; doc: DocEn
 
 const two = (n: number) => String(n).padStart(2, '0');
 
-function docIcon(doc: DocEntry): string {
-  if (doc.kind === 'link') return '🔗';
-  if (doc.kind === 'viabilidade') return '📊';
-  if (doc.geo) return '🗺';
-  if ((doc.mime ?? '').startsWith('image/') || doc.legacyImage) return '🖼';
-  if (doc.mime === 'application/pdf' || doc.filename.toLowerCase().endsWith('.pdf')) return '📕';
-  return '📄';
+function docIcon(doc: DocEntry): IconName {
+  if (doc.kind === 'link') return 'link';
+  if (doc.kind === 'viabilidade') return 'chart';
+  if (doc.legacyImage || isImageDoc(doc)) return 'image';
+  if (isPdfDoc(doc)) return 'pdf';
+  return 'file';
 }
 
 export function DocumentsTab(props: DocumentsTabProps) {
@@ -303,7 +305,7 @@ export function DocumentsTab(props: DocumentsTabProps) {
         }}
       >
         <span className="docs-icon" aria-hidden>
-          {doc.geo ? <span className="docs-layer-swatch" style={{ background: doc.color }} /> : docIcon(doc)}
+          {doc.geo ? <span className="docs-layer-swatch" style={{ background: doc.color }} /> : <Icon name={docIcon(doc)} />}
         </span>
         {isRenaming ? (
           renameInput(doc.name, (name) => update((current) => renameDoc(current, doc.id, name)))
@@ -329,7 +331,7 @@ export function DocumentsTab(props: DocumentsTabProps) {
                 title={doc.visible === false ? 'Mostrar no mapa' : 'Ocultar do mapa'}
                 onClick={() => toggleLayer(doc.id)}
               >
-                {doc.visible === false ? '◌' : '◉'}
+                <Icon name={doc.visible === false ? 'eyeOff' : 'eye'} />
               </button>
               <button
                 type="button"
@@ -340,28 +342,28 @@ export function DocumentsTab(props: DocumentsTabProps) {
                   setFocus({ id: doc.id, nonce: Date.now() });
                 }}
               >
-                ⌖
+                <Icon name="target" />
               </button>
             </>
           )}
           <button type="button" className="icon-btn" title="Renomear" onClick={() => setRenaming({ kind: 'doc', id: doc.id })}>
-            ✎
+            <Icon name="pencil" />
           </button>
           {doc.kind === 'link' ? (
             <button type="button" className="icon-btn" title="Abrir link" onClick={() => void openOutgoingLink(doc.url ?? '')}>
-              ↗
+              <Icon name="open" />
             </button>
           ) : doc.kind === 'viabilidade' ? (
             <button type="button" className="icon-btn" title="Abrir na Viabilidade" onClick={() => openSnapshot(doc)}>
-              ↗
+              <Icon name="open" />
             </button>
           ) : (
             <button type="button" className="icon-btn" title="Baixar" onClick={() => void download(doc)}>
-              ⤓
+              <Icon name="download" />
             </button>
           )}
           <button type="button" className="icon-btn docs-remove" title="Remover" onClick={() => setConfirm({ kind: 'doc', doc })}>
-            ✕
+            <Icon name="close" />
           </button>
         </span>
       </li>
@@ -401,7 +403,7 @@ export function DocumentsTab(props: DocumentsTabProps) {
             {isOpen ? '▾' : '▸'}
           </span>
           <span className="docs-icon" aria-hidden>
-            📁
+            <Icon name="folder" />
           </span>
           {isRenaming ? (
             renameInput(folder.name, (name) => update((current) => renameFolder(current, folder.id, name)))
@@ -463,7 +465,7 @@ export function DocumentsTab(props: DocumentsTabProps) {
               <p key={i}>{m}</p>
             ))}
             <button type="button" className="icon-btn" title="Fechar" onClick={() => setMessages([])}>
-              ✕
+              <Icon name="close" />
             </button>
           </div>
         )}

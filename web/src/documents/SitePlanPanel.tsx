@@ -7,6 +7,7 @@ import { ensureFolder, isImageDoc, isPdfDoc, putDocs, removeDoc, sitePlans, tree
 import { pdfFirstPage, pdfToImages } from './pdf';
 import { documentFiles } from './store/documentsRuntime';
 import { ZoomViewer } from './ZoomViewer';
+import { Icon } from './icons';
 import './documents.css';
 
 const ACCEPT = '.pdf,.png,.jpg,.jpeg,.webp,application/pdf,image/*';
@@ -140,7 +141,7 @@ export function SitePlanPanel(props: {
                       setRemoving(p);
                     }}
                   >
-                    ✕
+                    <Icon name="close" />
                   </button>
                 )}
               </li>
