@@ -298,9 +298,10 @@ export function DocumentsTab(props: DocumentsTabProps) {
         }}
         onDoubleClick={() => openDoc(doc)}
         onContextMenu={(e) => {
+          // Only administrators have a menu on documents; the folder menu is not theirs either.
+          e.stopPropagation();
           if (!isAdmin) return;
           e.preventDefault();
-          e.stopPropagation();
           setMenu({ kind: 'doc', docId: doc.id, x: e.clientX, y: e.clientY });
         }}
       >
