@@ -223,6 +223,30 @@ test('a file named x.pdf that holds HTML runs no script and navigates nowhere', 
   assert.equal(context.pages().length, 1);
   assert.equal(await page.locator('iframe, object, embed').count(), 0);
   await page.screenshot({ path: join(resultsDir, 'documents-not-a-pdf.png') });
+
+  // A link that is not http(s) is kept as a host name under https, never as a script.
+  await page.locator('.docs-tree-body').click({ button: 'right', position: { x: 200, y: 400 } });
+  await page.getByRole('menuitem').getByText('Adicionar link').click();
+  const dialog = page.getByRole('dialog', { name: 'Adicionar link' });
+  assert.equal(await dialog.getByRole('button', { name: 'Adicionar' }).isDisabled(), true);
+  await dialog.getByPlaceholder('https://…').fill('javascript:top.__ran="link"');
+  await page.screenshot({ path: join(resultsDir, 'documents-link-dialog.png') });
+  await dialog.getByRole('button', { name: 'Adicionar' }).click();
+  const link = page.locator('.docs-doc', { hasText: 'https://javascript:top.__ran="link"' });
+  await link.waitFor();
+  // What the link hands to the browser, taken before it leaves the page.
+  await page.evaluate(() => {
+    window.__opened = [];
+    window.open = (address, target, features) => {
+      window.__opened.push([String(address), target, features]);
+      return null;
+    };
+  });
+  await link.dblclick();
+  assert.deepEqual(await waitForValue(page, () => window.__opened.length && window.__opened), [
+    ['https://javascript:top.__ran="link"', '_blank', 'noopener,noreferrer'],
+  ]);
+  assert.equal(await page.evaluate(() => window.__ran ?? null), null);
   assert.deepEqual(
     unexpected(problems).filter((p) => !/Invalid PDF|InvalidPDF/i.test(p)),
     [],
