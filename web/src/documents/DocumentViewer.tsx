@@ -40,7 +40,7 @@ function useContent(doc: DocEntry, load: () => Promise<Blob | string | null>): L
   return loaded;
 }
 
-function PdfPages({ blob, name, onFailed }: { blob: Blob; name: string; onFailed: () => void }) {
+function PdfPages({ blob, name, onDownload }: { blob: Blob; name: string; onDownload: () => void }) {
   const host = useRef<HTMLDivElement>(null);
   const [pdf, setPdf] = useState<PdfDocument | null>(null);
   const [failed, setFailed] = useState(false);
@@ -66,10 +66,6 @@ function PdfPages({ blob, name, onFailed }: { blob: Blob; name: string; onFailed
   }, [blob]);
 
   useEffect(() => {
-    if (failed) onFailed();
-  }, [failed, onFailed]);
-
-  useEffect(() => {
     const target = host.current;
     if (!pdf || !target) return;
     let cancelled = false;
@@ -93,7 +89,7 @@ function PdfPages({ blob, name, onFailed }: { blob: Blob; name: string; onFailed
     };
   }, [pdf, name]);
 
-  if (failed) return <div className="docs-viewer-note">{PDF_FAILED}</div>;
+  if (failed) return <NoPreview onDownload={onDownload} text={PDF_FAILED} />;
   return (
     <>
       {!pdf && <div className="docs-viewer-note">Carregando PDF…</div>}
@@ -184,16 +180,10 @@ function NoPreview({ onDownload, text = 'Sem pré-visualização para este tipo 
 function FileContent({ doc, load, onDownload }: { doc: DocEntry; load: () => Promise<Blob | string | null>; onDownload: () => void }) {
   const content = useContent(doc, load);
   const [zoom, setZoom] = useState(false);
-  const [pdfFailed, setPdfFailed] = useState(false);
   if (content.state === 'loading') return <div className="docs-viewer-note">{isPdfDoc(doc) ? 'Carregando PDF…' : 'Carregando…'}</div>;
   if (content.state === 'missing') return <div className="docs-viewer-note">{NOT_FOUND}</div>;
   if (content.state === 'ready') {
-    return (
-      <>
-        <PdfPages blob={content.blob} name={doc.name} onFailed={() => setPdfFailed(true)} />
-        {pdfFailed && <NoPreview onDownload={onDownload} text="" />}
-      </>
-    );
+    return <PdfPages blob={content.blob} name={doc.name} onDownload={onDownload} />;
   }
   return (
     <>
