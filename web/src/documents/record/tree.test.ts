@@ -12,6 +12,7 @@ import {
   putDocs,
   removeDoc,
   renameFolder,
+  saveSnapshot,
   sitePlans,
   treeFromCache,
 } from './tree';
@@ -155,6 +156,30 @@ describe('document tree operations', () => {
           ['https://drive.example.com/x', 'https://drive.example.com/x', 'link', 0],
           ['HTTP://cartorio.example', 'Matrícula', 'link', 0],
         ]);
+      },
+    },
+    {
+      name: 'a feasibility snapshot goes to "Viabilidade Brasil" (made for it) and opens; saving over it keeps its id, name and date',
+      run: () => {
+        const first = saveSnapshot(tree([], []), { terreno: 1 }, { id: 'v1', now: new Date(2026, 4, 7, 9, 5) });
+        return saveSnapshot(first, { terreno: 2 }, { id: 'v2', now: new Date(2026, 5, 1, 10, 0), replaceId: 'v1' });
+      },
+      check: (t) => {
+        expect(folderIds(t)).toEqual([VIABILIDADE_FOLDER_ID]);
+        expect(t.docs).toEqual([
+          expect.objectContaining({
+            id: 'v1',
+            name: 'Viabilidade 07/05/2026 09:05',
+            folderId: VIABILIDADE_FOLDER_ID,
+            kind: 'viabilidade',
+            mime: 'application/x-viabilidade',
+            size: 0,
+            filename: '',
+            added_at: new Date(2026, 4, 7, 9, 5).toISOString(),
+            viab: { terreno: 2 },
+          }),
+        ]);
+        expect(t.openViabId).toBe('v1');
       },
     },
   ];

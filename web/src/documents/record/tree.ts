@@ -11,6 +11,7 @@ import {
   NEW_FOLDER_NAME,
   NOVOS_NEGOCIOS,
   VIABILIDADE_FOLDER_ID,
+  VIABILIDADE_FOLDER_NAME,
 } from './defaults';
 import { isObject, type DocEntry, type DocFolder, type DocumentsTree, type LegacySitePlan } from './shape';
 
@@ -277,4 +278,39 @@ export function isImageDoc(doc: Pick<DocEntry, 'mime' | 'filename' | 'name'>): b
 /** The site plans: PDFs and images in "Detalhamento do Imóvel". */
 export function sitePlans(tree: DocumentsTree): DocEntry[] {
   return tree.docs.filter((d) => d.folderId === DETALHAMENTO_FOLDER_ID && !d.kind && (isPdfDoc(d) || isImageDoc(d)));
+}
+
+const pad2 = (n: number) => String(n).padStart(2, '0');
+
+/**
+ * Files the feasibility inputs as a snapshot in "Viabilidade Brasil" (made when missing) and
+ * makes it the open one. With `replaceId` of an existing snapshot, that snapshot keeps its id,
+ * name and date and takes the new inputs.
+ */
+export function saveSnapshot(
+  tree: DocumentsTree,
+  viab: Record<string, unknown>,
+  options: { id: string; now?: Date; replaceId?: string | null },
+): DocumentsTree {
+  const now = options.now ?? new Date();
+  const copy = JSON.parse(JSON.stringify(viab)) as Record<string, unknown>;
+  const old = options.replaceId ? tree.docs.find((d) => d.id === options.replaceId && d.kind === 'viabilidade') : undefined;
+  const stamp = `${pad2(now.getDate())}/${pad2(now.getMonth() + 1)}/${now.getFullYear()} ${pad2(now.getHours())}:${pad2(now.getMinutes())}`;
+  const doc: DocEntry = old
+    ? { ...old, viab: copy }
+    : {
+        id: options.id,
+        name: `Viabilidade ${stamp}`,
+        folderId: VIABILIDADE_FOLDER_ID,
+        filename: '',
+        mime: 'application/x-viabilidade',
+        size: 0,
+        added_at: now.toISOString(),
+        geo: false,
+        kind: 'viabilidade',
+        viab: copy,
+      };
+  const withFolder = ensureFolder(tree, VIABILIDADE_FOLDER_ID, VIABILIDADE_FOLDER_NAME);
+  const docs = old ? withFolder.docs.map((d) => (d.id === old.id ? doc : d)) : [...withFolder.docs, doc];
+  return { ...withFolder, docs, openViabId: doc.id };
 }
