@@ -40,6 +40,8 @@ export const STORAGE_KEYS = {
   chatFav: 'orv.chat.fav.v1',
   chatArquivados: 'orv.chat.arquivados.v1',
   chatOcultas: 'orv.chat.ocultas.v1',
+  /** Document uploads and removals the platform has not taken yet. */
+  documentsPending: 'orv.docs.pending.v1',
 } as const;
 
 /** Records of "orv-kv". */

@@ -28,6 +28,14 @@ export function registerKvNamespace(namespace: string, rehydrate: Rehydrate): ()
   };
 }
 
+/** What runs after every poll that reached the platform (an area's sends that wait for it). */
+export const reachableHooks = new Set<() => void>();
+
+export function registerOnReachable(hook: () => void): () => void {
+  reachableHooks.add(hook);
+  return () => reachableHooks.delete(hook);
+}
+
 export interface LiveSyncDeps {
   api: {
     hasSession(): boolean;
@@ -68,6 +76,7 @@ export function createLiveSync(deps: LiveSyncDeps) {
     const theses = Object.entries(state?.theses ?? {});
     const kv = Object.entries(state?.kv ?? {});
     deps.onReachable?.();
+    for (const hook of reachableHooks) hook();
     if (!primed) {
       // A copy known to be older than the state is fetched by the next poll.
       propertyStamps = new Map(

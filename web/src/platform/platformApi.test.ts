@@ -182,6 +182,18 @@ describe('platformApi transport', () => {
     await expect(api.getBlob('p', 'document', 'quebrado')).rejects.toMatchObject({ status: 500, body: '' });
   });
 
+  it('deletes blobs: gone already is done, a refusal throws so the caller can try again', async () => {
+    const platform = fakePlatform({
+      'DELETE /blobs/p/document/d1': () => ({ status: 204 }),
+      'DELETE /blobs/p/document/falta': () => ({ status: 404, body: 'não há' }),
+      'DELETE /blobs/p/document/quebrado': () => ({ status: 503, body: 'ocupado' }),
+    });
+    const api = createPlatformApi({ base: 'https://p.test', fetch: platform.fetch, storage: signedIn() });
+    await expect(api.deleteBlob('p', 'document', 'd1')).resolves.toBeUndefined();
+    await expect(api.deleteBlob('p', 'document', 'falta')).resolves.toBeUndefined();
+    await expect(api.deleteBlob('p', 'document', 'quebrado')).rejects.toMatchObject({ status: 503, body: 'ocupado' });
+  });
+
   it('bootstraps a stored session, rotating it, and forgets a refused one', async () => {
     const storage = signedIn();
     const platform = fakePlatform();

@@ -351,8 +351,10 @@ export function createPlatformApi(options: PlatformApiOptions) {
       return out.value;
     },
 
+    /** Gone already (404) counts as done; any other refusal throws, so the caller can try again. */
     async deleteBlob(scope: string, kind: string, name: string): Promise<void> {
-      await exchange(blobPath(scope, kind, name), { method: 'DELETE' }, true, async () => undefined);
+      const out = await exchange(blobPath(scope, kind, name), { method: 'DELETE' }, true, readText);
+      if (!out.ok && out.status !== 404) throw new ApiError(out.status, out.value);
     },
   };
 }

@@ -1,5 +1,7 @@
+import { useCallback } from 'react';
 import { hasPermission } from '../common/permissions';
 import { useStore } from '../common/store';
+import { DocumentsTab, treeFromCache, type DocEntry, type DocumentsTree } from '../documents';
 import { saveTabNow } from './store/manualSave';
 import { sessionStore } from '../session/store/sessionStore';
 import { propertyView, propertyViewStore } from './store/propertyViewStore';
@@ -9,13 +11,47 @@ import { DetailPanel } from './DetailPanel';
 import { adminExport, saveJsonFile } from './exportJson';
 import { OcupacaoEditor } from './OcupacaoEditor';
 import type { Json } from './record/shape';
-import { detalhamentoOf, hasTerrainGeometry } from './record/derived';
+import { cacheWrite, detalhamentoOf, hasTerrainGeometry } from './record/derived';
+import { mapSettings } from './mapData';
 import { VIEW_TABS, OTHER_TABS, effectiveViewTab, NEEDS_GEOMETRY, type ViewTabKey } from './viewTabs';
 
 const NO_GEOMETRY_BEFORE = 'Defina o imóvel primeiro — desenhe na aba';
 const NO_GEOMETRY_AFTER = ' (ponto ou polígono) ou suba um KMZ no painel à esquerda. As análises aparecem aqui.';
 
-function TabContent({ tabKey, record }: { tabKey: ViewTabKey; record: Json }) {
+/** The "Documentos" tab on the active tab's record: the tree is the `projetos` cache entry. */
+function DocumentsPane({ record, isAdmin }: { record: Json; isAdmin: boolean }) {
+  const propertyId = String(record.id ?? '');
+  const update = useCallback(
+    (change: (tree: DocumentsTree) => DocumentsTree) => {
+      const { tabs, activeTabId } = workspaceTabs.store.getState();
+      const scenario = tabs.find((t) => t.id === activeTabId)?.scenario;
+      // Another property came to the front meanwhile: its tree is not this one.
+      if (!scenario || scenario.id !== propertyId) return;
+      const current = treeFromCache(detalhamentoOf(scenario).cache);
+      const next = change(current);
+      if (next !== current) workspaceTabs.updateActiveField(...cacheWrite('projetos', next));
+    },
+    [propertyId],
+  );
+  const openSnapshot = useCallback((doc: DocEntry) => {
+    workspaceTabs.updateActiveField('detalhamento.viabilidade', doc.viab ?? {});
+    propertyView.setActiveTab('viabilidade');
+  }, []);
+  const d = detalhamentoOf(record);
+  return (
+    <DocumentsTab
+      propertyId={propertyId}
+      cache={d.cache}
+      terrain={d.geojson ?? null}
+      update={update}
+      isAdmin={isAdmin}
+      onOpenSnapshot={openSnapshot}
+      mapSettings={mapSettings()}
+    />
+  );
+}
+
+function TabContent({ tabKey, record, isAdmin }: { tabKey: ViewTabKey; record: Json; isAdmin: boolean }) {
   const d = detalhamentoOf(record);
   if (NEEDS_GEOMETRY.includes(tabKey) && !hasTerrainGeometry(record)) {
     return (
@@ -27,6 +63,7 @@ function TabContent({ tabKey, record }: { tabKey: ViewTabKey; record: Json }) {
   }
   if (tabKey === 'ocupacao') return <OcupacaoEditor d={d} />;
   if (tabKey === 'documentos') return <ComercialEditor record={record} />;
+  if (tabKey === 'implantacao') return <DocumentsPane record={record} isAdmin={isAdmin} />;
   // Screens built elsewhere mount into this frame.
   return <div className="view-frame" data-view-tab={tabKey} />;
 }
@@ -145,7 +182,7 @@ export function PropertyWorkspace({ tab, hidden = [] }: { tab: WorkspaceTab; hid
           </nav>
         )}
         <div className="view-body">
-          <TabContent tabKey={active} record={record} />
+          <TabContent tabKey={active} record={record} isAdmin={isAdmin} />
         </div>
       </section>
     </div>

@@ -3,6 +3,7 @@
 // server does not answer; it runs when the server confirms the session); live sync while
 // signed in; autosave; at sign-out what waits is sent and the user's workspace put away.
 
+import '../../documents/store/documentsRuntime';
 import { entrySteps } from '../../session/store/entrySteps';
 import { sessionStore } from '../../session/store/sessionStore';
 import { createAutosaveWatcher } from './autosave';
