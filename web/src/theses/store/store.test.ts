@@ -52,14 +52,14 @@ describe('the thesis run', () => {
     expect(engine.calls[0]?.request.include).toEqual({ statements: [] });
     run.run(input(2));
     run.run(input(3));
-    expect(run.store.getState().running).toBe(true);
+    expect(run.busy.getState()).toBe(true);
     await engine.releaseAll();
     // 2 was overtaken while 1 ran.
     expect(engine.seen).toEqual(['1', '3']);
     const state = run.store.getState();
     expect(state.results.map((r) => r?.cn.data)).toEqual([3]);
     expect(state.normalized[0]?.data).toEqual({ cost: 3 });
-    expect(state.running).toBe(false);
+    expect(run.busy.getState()).toBe(false);
   });
 
   it('names the refused scenario when the thesis call is refused', async () => {

@@ -32,10 +32,9 @@ export interface ThesisRunState {
   errors: (string | null)[];
   /** The input of the figures shown (same object as given to `run`). */
   input: ThesisRunInput | null;
-  running: boolean;
 }
 
-export const EMPTY_RUN: ThesisRunState = { teseId: null, results: [], normalized: [], errors: [], input: null, running: false };
+export const EMPTY_RUN: ThesisRunState = { teseId: null, results: [], normalized: [], errors: [], input: null };
 
 type Call = <N extends EngineCallName>(name: N, request: EngineRequests[N]) => Promise<EngineResults[N]>;
 
@@ -63,7 +62,10 @@ export function createThesisRunStore(call: Call = engineCall) {
   let inFlight = false;
   let waiting: ThesisRunInput | null = null;
 
-  async function compute(input: ThesisRunInput): Promise<Omit<ThesisRunState, 'running'>> {
+  // Apart from the figures, so showing "calculating" does not redraw what reads them.
+  const busy: Store<boolean> = createStore<boolean>(false);
+
+  async function compute(input: ThesisRunInput): Promise<ThesisRunState> {
     const { thesis, thesisIndex, macro } = input;
     const property = propertyInputOf(input.record);
     const list = scenarioList(thesis, thesisIndex);
@@ -98,25 +100,28 @@ export function createThesisRunStore(call: Call = engineCall) {
     waiting = null;
     inFlight = true;
     void compute(input)
-      .then((answer) => store.setState({ ...answer, running: waiting !== null }))
+      .then((answer) => store.setState(answer))
       .catch(() => undefined)
       .finally(() => {
         inFlight = false;
+        busy.setState(waiting !== null);
         pump();
       });
   }
 
   return {
     store,
+    busy,
     /** Asks for the figures of `input`; the previous figures stay until the new ones arrive. */
     run(input: ThesisRunInput): void {
       waiting = input;
-      if (!store.getState().running) store.setState((s) => ({ ...s, running: true }));
+      busy.setState(true);
       pump();
     },
     clear(): void {
       waiting = null;
       store.setState(EMPTY_RUN);
+      busy.setState(false);
     },
   };
 }
