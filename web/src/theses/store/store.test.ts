@@ -17,7 +17,7 @@ function gatedEngine(refuse: (request: { data?: { cost?: number } }) => boolean 
   const seen: string[] = [];
   const call = ((name: string, request: Record<string, unknown>) =>
     new Promise((resolve, reject) => {
-      if (name === 'thesis') seen.push(String((request.tese as { data: { cost: number } }).data.cost));
+      if (name === 'scenario') seen.push(String((request.data as { cost: number }).cost));
       const answer = () => {
         if (name === 'normalize') return resolve({ data: request.data });
         if (name === 'scenario') {
@@ -62,7 +62,7 @@ describe('the thesis run', () => {
     expect(run.busy.getState()).toBe(false);
   });
 
-  it('names the refused scenario when the thesis call is refused', async () => {
+  it('names the refused scenario and still shows the others', async () => {
     const engine = gatedEngine((r) => r.data?.cost === 9);
     const run = createThesisRunStore(engine.call);
     run.run(input(1, [{ id: 'c1', nome: 'C1', data: { cost: 9 } }]));

@@ -1,4 +1,4 @@
-// The engine's figures for the open thesis. Runs in the worker; while one run is out, only the
+// The engine's figures for the open thesis, scenario by scenario. Runs in the worker; while one run is out, only the
 // newest request waits behind it, so fast typing never piles up work and the last keystroke
 // always wins. The engine client memoises by request text.
 import { createStore, type Store } from '../../common/store';
@@ -69,29 +69,20 @@ export function createThesisRunStore(call: Call = engineCall) {
     const { thesis, thesisIndex, macro } = input;
     const property = propertyInputOf(input.record);
     const list = scenarioList(thesis, thesisIndex);
-    const tese = {
-      id: typeof thesis.id === 'string' ? thesis.id : undefined,
-      data: list[0]?.data ?? {},
-      cenarios: list.slice(1).map((s) => ({ id: s.id, nome: s.nome, data: s.data })),
-    };
     const include = { statements: [] };
-    const [whole, ...norms] = await Promise.allSettled([
-      call('thesis', { tese, property, macro, teseIndex: thesisIndex, include }),
-      ...list.map((s) => call('normalize', { data: s.data, property })),
+    // One call per scenario, each memoised by its own text: a key typed in one scenario
+    // recomputes (and parses) that scenario only. The answers are those of the thesis call.
+    const [figures, norms] = await Promise.all([
+      Promise.allSettled(list.map((s) => call('scenario', { data: s.data, property, macro, include }))),
+      Promise.allSettled(list.map((s) => call('normalize', { data: s.data, property }))),
     ]);
-    let results: (ScenarioResult | null)[];
-    let errors: (string | null)[];
-    if (whole?.status === 'fulfilled') {
-      results = list.map((_, k) => whole.value.scenarios[k]?.result ?? null);
-      errors = list.map(() => null);
-    } else {
-      // One refused scenario refuses the whole call: ask each alone to say which.
-      const each = await Promise.allSettled(list.map((s) => call('scenario', { data: s.data, property, macro, include })));
-      results = each.map((r) => (r.status === 'fulfilled' ? r.value : null));
-      errors = each.map((r) => (r.status === 'rejected' ? messageOf(r.reason) : null));
-    }
-    const normalized = norms.map((r) => (r.status === 'fulfilled' ? r.value : null));
-    return { teseId: typeof thesis.id === 'string' ? thesis.id : null, results, normalized, errors, input };
+    return {
+      teseId: typeof thesis.id === 'string' ? thesis.id : null,
+      results: figures.map((r) => (r.status === 'fulfilled' ? r.value : null)),
+      errors: figures.map((r) => (r.status === 'rejected' ? messageOf(r.reason) : null)),
+      normalized: norms.map((r) => (r.status === 'fulfilled' ? r.value : null)),
+      input,
+    };
   }
 
   function pump(): void {
