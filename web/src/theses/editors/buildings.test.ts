@@ -74,6 +74,11 @@ describe('warehouse and yard operations across scenarios', () => {
     expect(patchBuilding(obras(thesis(), 0), 'galpoes', 'a', 'Galpão 1', { abl_m2: 10 }).galpoes).toEqual([
       g('a', 'Galpão 1', { custo_total: 100, abl_m2: 10 }),
     ]);
+    // An item saved without an id is kept (and given one by position) when another is edited.
+    expect(patchBuilding({ galpoes: [{ nome: 'Antigo', abl_m2: 5 }, g('a', 'A')] }, 'galpoes', 'a', 'A', { abl_m2: 1 }).galpoes).toEqual([
+      { id: 'galpao-1', nome: 'Antigo', abl_m2: 5 },
+      g('a', 'A', { abl_m2: 1 }),
+    ]);
     // Every item once, the focused scenario's first.
     expect(buildingsAcross(scenarioData(thesis()), 'patios', 1).map((b) => b.id)).toEqual([LEGACY_PATIO_ID, 'p']);
   });

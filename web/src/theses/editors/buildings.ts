@@ -11,8 +11,18 @@ export type Building = JsonObject & { id: string; nome?: string | null };
 export const LEGACY_PATIO_ID = '__patio_legacy__';
 
 const obj = (v: unknown): JsonObject => (v && typeof v === 'object' && !Array.isArray(v) ? (v as JsonObject) : {});
-const list = (v: unknown): Building[] =>
-  Array.isArray(v) ? v.filter((b): b is Building => !!b && typeof b === 'object' && typeof (b as JsonObject).id === 'string') : [];
+/**
+ * The objects of a stored list, each with an id: an entry saved without one gets "<prefix>-<n>"
+ * by position, so edits can find it and a write never drops it.
+ */
+export function withIds<T extends JsonObject & { id: string }>(v: unknown, prefix: string): T[] {
+  if (!Array.isArray(v)) return [];
+  return v
+    .filter((x): x is JsonObject => !!x && typeof x === 'object' && !Array.isArray(x))
+    .map((x, k) => (typeof x.id === 'string' && x.id !== '' ? x : { ...x, id: `${prefix}-${k + 1}` }) as T);
+}
+
+const list = (v: unknown, kind: BuildingKind): Building[] => withIds<Building>(v, kind === 'galpoes' ? 'galpao' : 'patio');
 
 export function obrasOf(data: JsonObject | null | undefined): JsonObject {
   return obj(data?.obras);
@@ -23,7 +33,7 @@ export function obrasOf(data: JsonObject | null | undefined): JsonObject {
  * when the scenario has no `patios`: writing them back stores `patios` (see `withBuildings`).
  */
 export function buildingsOf(obras: JsonObject, kind: BuildingKind): Building[] {
-  const stored = list(obras[kind]);
+  const stored = list(obras[kind], kind);
   if (kind === 'galpoes' || stored.length > 0) return stored;
   if (obras.patio_abl_m2 != null || obras.patio_custo_total != null) {
     return [{ id: LEGACY_PATIO_ID, nome: 'Pátio', abl_m2: obras.patio_abl_m2 ?? null, custo_total: obras.patio_custo_total ?? null }];

@@ -44,7 +44,7 @@ async function show(tab: InputTabKey) {
 describe('editors read migrations through the engine', () => {
   it('Locação shows the thesis-wide rent and term as the warehouse defaults and lists the old yard', async () => {
     await show('locacao');
-    expect((screen.getByLabelText('Aluguel / m²·mês · CB') as HTMLInputElement).placeholder).toBe('27,00');
+    expect((screen.getByLabelText('Aluguel / m²·mês · CB') as HTMLInputElement).placeholder).toBe('27');
     expect((screen.getByLabelText('Prazo contrato · CB') as HTMLInputElement).placeholder).toBe('120');
     expect(screen.getByLabelText('Aluguel / mês · CB').textContent).toBe('R$ 27.000,00');
     expect(screen.getByRole('tab', { name: 'Pátio' })).toBeTruthy();

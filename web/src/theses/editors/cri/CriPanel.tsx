@@ -66,7 +66,7 @@ export function CriPanel(props: InputPanelProps) {
   ];
   const slot = scenarios[focus];
   return (
-    <div className="tp-panel">
+    <div className="ed-panel tp-panel" data-panel="cri">
       <ScenarioGrid scenarios={scenarios} rows={rows} focus={focus} caption="CRI · por cenário" />
       {slot && <FocusedCri slot={slot} write={(change) => write(focus, change)} />}
     </div>
@@ -88,8 +88,8 @@ function FocusedCri({ slot, write }: { slot: ScenarioSlot; write: (change: JsonO
       <h3 className="tp-title">
         Cenário em foco · <span className={`tp-scn scn-${slot.cor}`}>{slot.nome}</span>
       </h3>
-      <div className="tp-block">
-        <div className="tp-subtitle">Taxa do CRI</div>
+      <div className="ed-section">
+        <div className="ed-section-title">Taxa do CRI</div>
         <IndexEditor label={`${label} · Indexação`} value={indexacao} onChange={(next) => write({ indexacao: next })} />
         <dl className="tp-figures">
           <dt>
@@ -129,8 +129,8 @@ function FocusedCri({ slot, write }: { slot: ScenarioSlot; write: (change: JsonO
         )}
       </div>
 
-      <div className="tp-block">
-        <div className="tp-subtitle">Liberação do CRI</div>
+      <div className="ed-section">
+        <div className="ed-section-title">Liberação do CRI</div>
         <p className="hint">
           O que o CRI financia agora é definido por custo — o botão “fonte” (Proporcional / CRI / Equity) em cada custo, nas abas Terreno
           (terreno e ITBI) e Obras (obra e soft costs). Aqui só o timing da liberação:
@@ -172,8 +172,8 @@ function FocusedCri({ slot, write }: { slot: ScenarioSlot; write: (change: JsonO
 
       <ServiceReserve slot={slot} write={write} />
 
-      <div className="tp-block">
-        <div className="tp-subtitle">Saída do CRI</div>
+      <div className="ed-section">
+        <div className="ed-section-title">Saída do CRI</div>
         <p className="hint">
           O saldo devedor já é abatido do preço de venda. Ligado, cobra a multa de pré-pagamento sobre esse saldo — reduz o caixa do equity na
           saída.
@@ -279,8 +279,8 @@ function ServiceReserve({ slot, write }: { slot: ScenarioSlot; write: (c: JsonOb
   const label = `CRI · ${slot.nome}`;
 
   return (
-    <div className="tp-block">
-      <div className="tp-subtitle">Reserva de serviço</div>
+    <div className="ed-section">
+      <div className="ed-section-title">Reserva de serviço</div>
       <p className="hint">
         DSRA e PMTs são garantia parada na conta vinculada — não pagam o serviço (quem paga o juros/parcela é o equity). Rendem indexadas e
         voltam (principal + rendimento) na venda: a parte CRI quita o CRI, a sobra vai pro equity. O descasamento é o equity cobrindo o buraco
@@ -398,8 +398,8 @@ function Proposals({ slot, write }: { slot: ScenarioSlot; write: (c: JsonObject)
   const propostas = list(storedGroup(slot, 'cri').propostas);
   const put = (next: JsonObject[]) => write({ propostas: next });
   return (
-    <div className="tp-block">
-      <div className="tp-subtitle">Proposta de CRI · instituições</div>
+    <div className="ed-section">
+      <div className="ed-section-title">Proposta de CRI · instituições</div>
       <p className="hint">Quem ofertou este CRI neste cenário — só pra lembrar de quem é a proposta; não entra no cálculo.</p>
       {propostas.map((p, i) => (
         <div className="tp-row" key={str(p.id) ?? i}>

@@ -80,7 +80,7 @@ export function EquityPanel(props: InputPanelProps) {
   ];
   const slot = scenarios[focus];
   return (
-    <div className="tp-panel">
+    <div className="ed-panel tp-panel" data-panel="equity">
       <ScenarioGrid scenarios={scenarios} rows={rows} focus={focus} caption="Equity & retorno · por cenário" />
       {slot && <FocusedEquity slot={slot} write={(change) => write(focus, change)} />}
     </div>
@@ -107,7 +107,7 @@ function FocusedEquity({ slot, write }: { slot: ScenarioSlot; write: (change: Js
       <h3 className="tp-title">
         Cenário em foco · <span className={`tp-scn scn-${slot.cor}`}>{slot.nome}</span>
       </h3>
-      <div className="tp-block tp-noi">
+      <div className="ed-section tp-noi">
         <Field label="NOI da saída · mês" hint={valMonthDefault !== null ? `default ${valMonthDefault}` : 'forward'}>
           <MonthCountField
             label={`${label} · NOI da saída · mês`}
@@ -143,8 +143,8 @@ function FocusedEquity({ slot, write }: { slot: ScenarioSlot; write: (change: Js
 
       <CapTableEditor slot={slot} write={write} />
 
-      <div className="tp-block">
-        <div className="tp-subtitle">Saída · take-out</div>
+      <div className="ed-section">
+        <div className="ed-section-title">Saída · take-out</div>
         <div className="tp-row">
           <Field label="Mês de saída" hint="estabilização">
             <MonthCountField label={`${label} · Mês de saída`} value={num(stored.take_out_mes)} onChange={(v) => write({ take_out_mes: v })} />
@@ -176,8 +176,8 @@ function FocusedEquity({ slot, write }: { slot: ScenarioSlot; write: (change: Js
 
       {hasPartners && <PartnersPayout slot={slot} write={write} />}
 
-      <div className="tp-block">
-        <div className="tp-subtitle">Aporte do equity (capital calls)</div>
+      <div className="ed-section">
+        <div className="ed-section-title">Aporte do equity (capital calls)</div>
         <Segmented<'total_inicio' | 'conforme_obra'>
           label="Aporte do equity"
           value={aporte}
@@ -216,8 +216,8 @@ function CapTableEditor({ slot, write }: { slot: ScenarioSlot; write: (change: J
   const cashOrder = parts.map((p, i) => parts.slice(0, i).filter(isCash).length);
 
   return (
-    <div className="tp-block">
-      <div className="tp-subtitle">Estrutura do equity · cap table</div>
+    <div className="ed-section">
+      <div className="ed-section-title">Estrutura do equity · cap table</div>
       {parts.map((p, i) => {
         if (!isCash(p)) return null;
         const cashIndex = cashOrder[i] ?? 0;
@@ -274,7 +274,7 @@ function CapTableEditor({ slot, write }: { slot: ScenarioSlot; write: (change: J
       <p className="hint">Catálogo de empresas ainda não disponível: digite o nome.</p>
       {partners.length > 0 && (
         <div className="tp-partners">
-          <div className="tp-subtitle">Permutantes · entram via permuta-equity</div>
+          <div className="ed-section-title">Permutantes · entram via permuta-equity</div>
           <p className="hint">Direta/Travada e a indexação são definidos no Terreno / Obras — aqui é só leitura.</p>
           {partners.map((p) => (
             <PartnerCard key={p.key} partner={p} />
@@ -311,8 +311,8 @@ function PartnersPayout({ slot, write }: { slot: ScenarioSlot; write: (change: J
   const put = (next: PermutanteSaida) => write({ permutante_saida: saidasJson(putSaida(saidas, next)) });
   const t = takeOut ?? 0;
   return (
-    <div className="tp-block">
-      <div className="tp-subtitle">Pagamento dos permutantes</div>
+    <div className="ed-section">
+      <div className="ed-section-title">Pagamento dos permutantes</div>
       <p className="hint">
         {`Por default cada permutante recebe no take-out (mês ${t}). Mova a data ou parcele — se for pra frente, o caixa reserva só o VP (no índice de parking) e libera caixa no take-out.`}
       </p>
@@ -400,13 +400,15 @@ function PartnerPlan(props: {
             onChange={(on) => put({ ...saida, indexacao_parking: on ? PARKING_INDEXACAO : null })}
           />
           {saida.indexacao_parking ? (
-            <IndexEditor label={`${label} · Parking`} value={saida.indexacao_parking} onChange={(next) => put({ ...saida, indexacao_parking: next })} />
+            <>
+              <IndexEditor label={`${label} · Parking`} value={saida.indexacao_parking} onChange={(next) => put({ ...saida, indexacao_parking: next })} />
+              <p className="hint">
+                O caixa reserva só o VP (descontado por esse índice) e ele cresce até o pagamento — liberando caixa pro equity no take-out.
+              </p>
+            </>
           ) : (
             <p className="hint">Sem índice de parking: o caixa reserva o valor cheio da parcela.</p>
           )}
-          <p className="hint">
-            O caixa reserva só o VP (descontado por esse índice) e ele cresce até o pagamento — liberando caixa pro equity no take-out.
-          </p>
         </div>
       )}
     </div>

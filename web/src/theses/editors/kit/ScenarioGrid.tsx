@@ -55,7 +55,7 @@ function placeholderText(row: GridRow, value: GridValue | undefined): string | u
   if (value === null || value === undefined || value === '') return undefined;
   if (typeof value === 'number') {
     const places = row.decimals ?? 2;
-    return row.kind === 'month' ? whole(value) : shownPtBrNumber(value, Math.min(2, places), places);
+    return row.kind === 'month' ? whole(value) : shownPtBrNumber(value, 0, places);
   }
   if (typeof value === 'boolean') return value ? 'sim' : 'não';
   return row.options?.find((o) => o.value === value)?.label ?? value;
@@ -106,6 +106,8 @@ function Cell({ row, slot, index }: { row: GridRow; slot: ScenarioSlot; index: n
           label={label}
           value={asNumber(value)}
           decimals={row.decimals === 4 ? 4 : 2}
+          // Narrow columns: whole values show without ",00" until the cell is edited.
+          minDecimals={0}
           max={row.max ?? DEFAULT_MAX[row.kind]}
           placeholder={placeholderText(row, placeholder)}
           disabled={disabled}
@@ -151,41 +153,43 @@ export function ScenarioGrid(props: { scenarios: ScenarioSlot[]; rows: GridRow[]
   const { scenarios, rows, focus } = props;
   const base = scenarios[0];
   return (
-    <table className="scn-grid">
-      {props.caption && <caption>{props.caption}</caption>}
-      <thead>
-        <tr>
-          <th scope="col" className="scn-grid-corner" />
-          {scenarios.map((slot, i) => (
-            <th key={slot.id} scope="col" className={`scn-grid-head scn-${slot.cor}${i === focus ? ' is-focus' : ''}`}>
-              <span className="scn-dot" aria-hidden="true" />
-              {slot.nome}
-            </th>
-          ))}
-        </tr>
-      </thead>
-      <tbody>
-        {rows.map((row) => (
-          <tr key={row.key ?? row.label}>
-            <th scope="row" className="scn-grid-label">
-              {row.label}
-              {row.hint && <small className="hint">{row.hint}</small>}
-            </th>
-            {scenarios.map((slot, i) => {
-              const delta =
-                i > 0 && base && NUMERIC.has(row.kind) && row.delta !== false
-                  ? deltaAgainstBase(effectiveNumber(row, slot, i), effectiveNumber(row, base, 0))
-                  : null;
-              return (
-                <td key={slot.id} className={`scn-grid-cell${i === focus ? ' is-focus' : ''}`}>
-                  <Cell row={row} slot={slot} index={i} />
-                  {delta && <span className={`scn-delta ${delta.up ? 'is-up' : 'is-down'}`}>{delta.text}</span>}
-                </td>
-              );
-            })}
+    <div className="scn-grid-wrap">
+      <table className="scn-grid">
+        {props.caption && <caption>{props.caption}</caption>}
+        <thead>
+          <tr>
+            <th scope="col" className="scn-grid-corner" />
+            {scenarios.map((slot, i) => (
+              <th key={slot.id} scope="col" className={`scn-grid-head scn-${slot.cor}${i === focus ? ' is-focus' : ''}`}>
+                <span className="scn-dot" aria-hidden="true" />
+                {slot.nome}
+              </th>
+            ))}
           </tr>
-        ))}
-      </tbody>
-    </table>
+        </thead>
+        <tbody>
+          {rows.map((row) => (
+            <tr key={row.key ?? row.label}>
+              <th scope="row" className="scn-grid-label">
+                {row.label}
+                {row.hint && <small className="hint">{row.hint}</small>}
+              </th>
+              {scenarios.map((slot, i) => {
+                const delta =
+                  i > 0 && base && NUMERIC.has(row.kind) && row.delta !== false
+                    ? deltaAgainstBase(effectiveNumber(row, slot, i), effectiveNumber(row, base, 0))
+                    : null;
+                return (
+                  <td key={slot.id} className={`scn-grid-cell${i === focus ? ' is-focus' : ''}`}>
+                    <Cell row={row} slot={slot} index={i} />
+                    {delta && <span className={`scn-delta ${delta.up ? 'is-up' : 'is-down'}`}>{delta.text}</span>}
+                  </td>
+                );
+              })}
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </div>
   );
 }

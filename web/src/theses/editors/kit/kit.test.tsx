@@ -3,7 +3,9 @@ import { createElement, useState } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Indexacao } from '../../engine/types';
 import { EngineAnswersProvider } from './engineAnswers';
+import { CurveEditor } from './CurveEditor';
 import { IndexEditor } from './IndexEditor';
+import { SwapFields } from './SwapFields';
 import { ScenarioGrid, type GridRow } from './ScenarioGrid';
 import { fakeAnswers, slot } from './testing';
 
@@ -31,8 +33,8 @@ describe('ScenarioGrid', () => {
 
     expect(screen.getByRole('columnheader', { name: 'C1' }).className).toContain('scn-cyan');
     const c1 = screen.getByLabelText('Custo total · C1') as HTMLInputElement;
-    expect(c1.value).toBe('1.100,00');
-    expect((screen.getByLabelText('Custo total · C2') as HTMLInputElement).placeholder).toBe('1.000,00');
+    expect(c1.value).toBe('1.100');
+    expect((screen.getByLabelText('Custo total · C2') as HTMLInputElement).placeholder).toBe('1.000');
     expect(screen.getByText('▲ +10,00%')).toBeTruthy();
     expect(screen.getByText('▼ -20,00%')).toBeTruthy();
     expect(screen.getAllByText(/[▲▼]/)).toHaveLength(2);
@@ -99,5 +101,50 @@ describe('IndexEditor', () => {
     await settle();
     expect(writes.at(-1)).toMatchObject({ mode: 'manual', locked_rate: 10.65 });
     expect(screen.getByText('Efetiva: — · CDI manual + 6,00%')).toBeTruthy();
+  });
+});
+
+describe('CurveEditor', () => {
+  it('fills the default S-curve from the engine, clears, and asks for a term first', async () => {
+    const { answers, calls } = fakeAnswers();
+    const onChange = vi.fn();
+    const view = render(
+      <EngineAnswersProvider answers={answers}>
+        <CurveEditor label="Curva" curva={{ modo: 'valor', meses: [5], mes0: 1 }} months={4} total={1000} onChange={onChange} />
+      </EngineAnswersProvider>,
+    );
+    expect(screen.getByText('Σ 0,60% (ideal 100%) · R$ 6,00 / R$ 1.000,00')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'Curva default' }));
+    await settle();
+    expect(calls).toEqual(['s-curve']);
+    expect(onChange).toHaveBeenLastCalledWith({ modo: 'valor', meses: [250, 250, 250, 250], mes0: null });
+    fireEvent.click(screen.getByRole('button', { name: 'Limpar' }));
+    expect(onChange).toHaveBeenLastCalledWith({ modo: 'valor', meses: [null, null, null, null], mes0: null });
+
+    view.rerender(
+      <EngineAnswersProvider answers={answers}>
+        <CurveEditor label="Curva" curva={null} months={0} total={1000} onChange={onChange} />
+      </EngineAnswersProvider>,
+    );
+    expect(screen.getByText('Defina o prazo da obra acima para distribuir o desembolso mês a mês.')).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Distribuir igual' })).toBeNull();
+  });
+});
+
+describe('SwapFields', () => {
+  it.each([
+    // owner, stored, what shows, what does not
+    ['terreno', { permuta_equity: true }, ['Segue a TIR do negócio — sem índice (sócio ordinário, pega o upside).'], ['Indexação da permuta', 'Permutante recebe']],
+    ['item', { permuta_equity: true, permuta_remun_modo: 'travada' }, ['Retorno travado no índice abaixo (preferencial).', 'Retorno travado · indexação'], ['Permutante recebe']],
+    ['soft', { permuta_inicio_conforme: true }, ['Indexação da permuta', 'Permutante recebe ≈ R$ 1.50M (base + índice)'], ['Início indexação']],
+  ] as const)('%s with %j', (owner, stored, shown, hidden) => {
+    const { answers } = fakeAnswers();
+    const { container } = render(
+      <EngineAnswersProvider answers={answers}>
+        <SwapFields owner={owner} label="P" stored={stored} received={1_500_000} onChange={() => undefined} />
+      </EngineAnswersProvider>,
+    );
+    for (const text of shown) expect(container.textContent).toContain(text);
+    for (const text of hidden) expect(container.textContent).not.toContain(text);
   });
 });

@@ -87,7 +87,7 @@ function LeaseEditor(props: InputPanelProps & { focused: ScenarioSlot; kind: Bui
       label: 'Início pagamento',
       kind: 'month',
       read: stored('pagamento_inicio_mes'),
-      placeholder: normalized('pagamento_inicio_mes'),
+      placeholder: (s) => normalized('pagamento_inicio_mes')(s) ?? 0,
       write: (i, v) => write(i, { pagamento_inicio_mes: numberOrNull(v) }),
     },
     {
@@ -95,7 +95,7 @@ function LeaseEditor(props: InputPanelProps & { focused: ScenarioSlot; kind: Bui
       label: 'Carência aluguel',
       kind: 'month',
       read: stored('carencia_aluguel_meses'),
-      placeholder: normalized('carencia_aluguel_meses'),
+      placeholder: (s) => normalized('carencia_aluguel_meses')(s) ?? 0,
       write: (i, v) => write(i, { carencia_aluguel_meses: numberOrNull(v) }),
     },
     {
@@ -103,7 +103,7 @@ function LeaseEditor(props: InputPanelProps & { focused: ScenarioSlot; kind: Bui
       label: 'Prazo contrato',
       kind: 'month',
       read: stored('prazo_contrato_meses'),
-      placeholder: normalized('prazo_contrato_meses'),
+      placeholder: (s) => normalized('prazo_contrato_meses')(s) ?? 0,
       write: (i, v) => write(i, { prazo_contrato_meses: numberOrNull(v) }),
     },
   ];

@@ -1,14 +1,14 @@
 // Lease edits of one warehouse or yard: the fixed-rent steps and the shown monthly rent.
 import { round2 } from '../../../common/round';
 import type { JsonObject } from '../../engine/types';
+import { withIds } from '../buildings';
 
 export type Degrau = JsonObject & { id: string; de: number | null; ate: number | null; valor_m2: number | null };
 
 const num = (v: unknown): number | null => (typeof v === 'number' && Number.isFinite(v) ? v : null);
 
 export function stepsOf(building: JsonObject | undefined): Degrau[] {
-  const steps = building?.aluguel_degraus;
-  return Array.isArray(steps) ? (steps.filter((s) => !!s && typeof s === 'object') as Degrau[]) : [];
+  return withIds<Degrau>(building?.aluguel_degraus, 'faixa');
 }
 
 /** A new step starts after the last one, lasts 12 months and keeps its rent (0 for the first). */

@@ -13,6 +13,7 @@ import {
   constructionShares,
   patchSoftCost,
   removeSoftCost,
+  softCostsForEdit,
   softPctFromValue,
   softValueOf,
   type SoftCost,
@@ -27,7 +28,7 @@ export function SoftCosts(props: InputPanelProps) {
   const [curveOpen, setCurveOpen] = useState<string | null>(null);
   if (!slot) return null;
   const obras = obrasOf(slot.data);
-  const list: readonly SoftCost[] = Array.isArray(obras.soft_costs) ? (obras.soft_costs as SoftCost[]) : DEFAULT_SOFT_COSTS;
+  const list: readonly SoftCost[] = Array.isArray(obras.soft_costs) ? softCostsForEdit(obras) : DEFAULT_SOFT_COSTS;
   const normalizedList = (slot.normalized?.data.obras.soft_costs ?? []) as JsonObject[];
   const write = (next: JsonObject) => writeGroup(focus, 'obras', next);
   const term = slot.result?.cc.prazo ?? 0;

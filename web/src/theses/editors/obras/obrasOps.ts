@@ -1,6 +1,7 @@
 // Cost items and soft costs of the Obras tab: pure edits of one scenario's stored `obras`.
 import { round2 } from '../../../common/round';
 import type { JsonObject, SoftCostValue } from '../../engine/types';
+import { withIds } from '../buildings';
 
 const num = (v: unknown): number | null => (typeof v === 'number' && Number.isFinite(v) ? v : null);
 
@@ -9,8 +10,7 @@ const num = (v: unknown): number | null => (typeof v === 'number' && Number.isFi
 export type CustoItem = JsonObject & { id: string };
 
 export function costItemsOf(building: JsonObject | undefined): CustoItem[] {
-  const items = building?.custo_itens;
-  return Array.isArray(items) ? items.filter((i): i is CustoItem => !!i && typeof i === 'object' && typeof (i as JsonObject).id === 'string') : [];
+  return withIds<CustoItem>(building?.custo_itens, 'item');
 }
 
 export function newCostItem(id: string): CustoItem {
@@ -44,7 +44,7 @@ export const SOFT_BASES = [
 
 /** The stored list, or a fresh copy of the defaults when the scenario has none yet. */
 export function softCostsForEdit(obras: JsonObject): SoftCost[] {
-  if (Array.isArray(obras.soft_costs)) return obras.soft_costs as SoftCost[];
+  if (Array.isArray(obras.soft_costs)) return withIds<SoftCost>(obras.soft_costs, 'soft');
   return DEFAULT_SOFT_COSTS.map((s) => ({ ...s }));
 }
 

@@ -41,7 +41,7 @@ export function RetrofitPanel(props: InputPanelProps) {
   ];
   const slot = scenarios[focus];
   return (
-    <div className="tp-panel">
+    <div className="ed-panel tp-panel" data-panel="retrofit">
       <p className="hint">
         Aquisição de imóvel existente com CRI em andamento. No take-out o fluxo paga o proprietário (valor − CRI) e quita o saldo do
         CRI. Zere o Terreno se a aquisição vem toda daqui.
@@ -60,7 +60,8 @@ function FocusedRetrofit({ slot, write }: { slot: ScenarioSlot; write: (change: 
   const modo = str(pick('cri_modo')) === 'parcelas' ? 'parcelas' : 'acumula';
   const periodicidade = str(pick('cri_parcela_periodicidade')) === 'anual' ? 'anual' : 'mensal';
   const base = str(pick('pagamento_dono_base')) === 'acumulado' ? 'acumulado' : 'hoje';
-  const retro = slot.result?.flux.retro;
+  // An inactive retrofit (no value, no balance) has nothing to pay.
+  const retro = slot.result?.flux.retro.ativo ? slot.result.flux.retro : undefined;
   const takeOut = num(slot.normalized?.data.equity.take_out_mes);
 
   return (
@@ -68,7 +69,7 @@ function FocusedRetrofit({ slot, write }: { slot: ScenarioSlot; write: (change: 
       <h3 className="tp-title">
         Cenário em foco · <span className={`tp-scn scn-${slot.cor}`}>{slot.nome}</span>
       </h3>
-      <div className="tp-block">
+      <div className="ed-section">
         <Switch label="Indexação do CRI em andamento" checked={!!indexacao} onChange={(on) => write({ cri_indexacao: on ? RETROFIT_INDEXACAO : null })} />
         {indexacao ? (
           <IndexEditor label={`Retrofit · ${slot.nome} · Indexação do CRI`} value={indexacao} onChange={(next) => write({ cri_indexacao: next })} />
@@ -76,7 +77,7 @@ function FocusedRetrofit({ slot, write }: { slot: ScenarioSlot; write: (change: 
           <p className="hint">Travado — o saldo fica fixo (sem correção) até o take-out.</p>
         )}
       </div>
-      <div className="tp-block">
+      <div className="ed-section">
         <Segmented<'acumula' | 'parcelas'>
           label="Modo do CRI em andamento"
           value={modo}
@@ -114,8 +115,8 @@ function FocusedRetrofit({ slot, write }: { slot: ScenarioSlot; write: (change: 
           </div>
         )}
       </div>
-      <div className="tp-block">
-        <div className="tp-subtitle">Pagamento ao proprietário</div>
+      <div className="ed-section">
+        <div className="ed-section-title">Pagamento ao proprietário</div>
         <Segmented<'hoje' | 'acumulado'>
           label="Base do pagamento ao proprietário"
           value={base}

@@ -91,21 +91,21 @@ export function TerrenoPanel(props: InputPanelProps) {
 
   const slot = scenarios[focus];
   return (
-    <div className="tp-panel">
+    <div className="ed-panel tp-panel" data-panel="terreno">
       <ScenarioGrid scenarios={scenarios} rows={rows} focus={focus} caption="Terreno · por cenário" />
-      {slot && <FocusedLand slot={slot} index={focus} write={(change) => write(focus, change)} />}
+      {slot && <FocusedLand slot={slot} write={(change) => write(focus, change)} />}
     </div>
   );
 }
 
-function FocusedLand({ slot, index, write }: { slot: ScenarioSlot; index: number; write: (change: JsonObject) => void }) {
+function FocusedLand({ slot, write }: { slot: ScenarioSlot; write: (change: JsonObject) => void }) {
   const stored = storedGroup(slot, 'terreno');
   const normalized = normalizedGroup(slot, 'terreno');
   const owner = str(effective(slot, 'owner_name'));
   const fonte = str(effective(slot, 'fonte_financiamento')) ?? 'equity';
-  const zerar = zerarOffer(fonte, slot.result?.eqc.criUso.terrenoPctZerar);
+  const zerar = zerarOffer(fonte, slot.result?.eqc?.criUso?.terrenoPctZerar);
   const permuta = num(effective(slot, 'permuta_pct')) ?? 0;
-  const received = slot.result?.permutaTakeOut.find((p) => p.srcId === 'terreno')?.valor ?? null;
+  const received = slot.result?.permutaTakeOut?.find((p) => p.srcId === 'terreno')?.valor ?? null;
   const takeOut = num(slot.normalized?.data.equity.take_out_mes);
 
   return (
@@ -144,8 +144,8 @@ function FocusedLand({ slot, index, write }: { slot: ScenarioSlot; index: number
         onChange={(next) => write({ itbi_fonte_financiamento: next.fonte, itbi_fonte_cri_pct: next.pct })}
       />
       {permuta > 0 && (
-        <div className="tp-block">
-          <div className="tp-subtitle">Permuta do terreno</div>
+        <div className="ed-section">
+          <div className="ed-section-title">Permuta do terreno</div>
           <SwapFields
             owner="terreno"
             label={`Terreno · ${slot.nome}`}
@@ -158,12 +158,12 @@ function FocusedLand({ slot, index, write }: { slot: ScenarioSlot; index: number
           />
         </div>
       )}
-      <LandPayment slot={slot} index={index} write={write} />
+      <LandPayment slot={slot} write={write} />
     </section>
   );
 }
 
-function LandPayment({ slot, write }: { slot: ScenarioSlot; index: number; write: (change: JsonObject) => void }) {
+function LandPayment({ slot, write }: { slot: ScenarioSlot; write: (change: JsonObject) => void }) {
   const modo = str(effective(slot, 'parcelamento_modo')) === 'parcelado' ? 'parcelado' : 'avista';
   const permuta = num(effective(slot, 'permuta_pct')) ?? 0;
   const cash = cashPart(valor(slot), permuta);
@@ -175,8 +175,8 @@ function LandPayment({ slot, write }: { slot: ScenarioSlot; index: number; write
   const label = `Parcelas · ${slot.nome}`;
 
   return (
-    <div className="tp-block tp-payment">
-      <div className="tp-subtitle">Parcelamento do pagamento</div>
+    <div className="ed-section tp-payment">
+      <div className="ed-section-title">Parcelamento do pagamento</div>
       {permuta >= 100 ? (
         <p className="hint">Permuta de 100% — sem pagamento em dinheiro a parcelar.</p>
       ) : (
