@@ -30,7 +30,7 @@ after(async () => {
   await server?.stop();
 });
 
-export async function signedIn(context) {
+async function signedIn(context) {
   const watched = await watchedPage(context, server.url);
   const { page } = watched;
   await page.goto(`${server.url}/`);
@@ -75,7 +75,7 @@ async function waitForServer(page, found, timeout = 15_000) {
   }
 }
 
-export async function createProperty(page, name) {
+async function createProperty(page, name) {
   await page.getByRole('tab', { name: 'Imóveis', exact: true }).click();
   await page.getByRole('button', { name: 'Adicionar Imóvel' }).first().click();
   await page.getByPlaceholder('ex.: Lote A · Setor 7').fill(name);
@@ -84,7 +84,7 @@ export async function createProperty(page, name) {
 }
 
 /** From the open property: its Teses button, "Adicionar tese", the BTS kind. */
-export async function addBtsThesis(page) {
+async function addBtsThesis(page) {
   await page.getByTitle('Abrir o modo Teses com este imóvel').click();
   await page.getByText('Nenhuma tese neste imóvel').waitFor();
   await page.getByRole('button', { name: 'Adicionar tese' }).click();

@@ -9,7 +9,7 @@ import type { InputTabKey, ScenarioSlot } from '../editors/inputPanel';
 import type { JsonObject, MacroSnapshot } from '../engine/types';
 import { addScenario, clampFocus, copyScenario, removeScenario, scenarioList, swapScenarios } from '../model/scenarios';
 import { isObject, rawThesesOf, thesisIndex } from '../model/theses';
-import { createThesisRunStore, propertyInputOf } from '../store/thesisRunStore';
+import { createThesisRunStore, propertyInputOf, type ThesisRunStore } from '../store/thesisRunStore';
 import { InternalEditor } from './InternalEditor';
 import { NotesPanel } from './NotesPanel';
 import { ScenarioBar, type ReplaceMode } from './ScenarioBar';
@@ -53,6 +53,11 @@ const PLACEHOLDERS: Partial<Record<FrameTabKey, string>> = {
 /** The tabs of a thesis of this kind; "Retrofit" only for a retrofit. */
 export const frameTabsFor = (tipo: unknown) => FRAME_TABS.filter((t) => t.key !== 'retrofit' || tipo === 'retrofit');
 
+function RunningMark({ run }: { run: ThesisRunStore }) {
+  const busy = useStore(run.busy, (b) => b);
+  return busy ? <span className="thesis-running" title="Calculando…" aria-hidden="true" /> : null;
+}
+
 /** The editor of the thesis open in the active workspace tab. */
 export function ThesisFrame({ tab, macro }: { tab: WorkspaceTab; macro: MacroSnapshot | null }) {
   const record = tab.scenario;
@@ -83,13 +88,16 @@ function FrameBody({ tab, thesis, index, macro }: { tab: WorkspaceTab; thesis: J
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [run, thesis, index, macro, propertyKey]);
 
-  const ours = figures.teseId === thesis.id;
-  const slots: ScenarioSlot[] = refs.map((s, k) => ({
-    ...s,
-    normalized: ours ? (figures.normalized[k] ?? null) : null,
-    result: ours ? (figures.results[k] ?? null) : null,
-    error: ours ? (figures.errors[k] ?? null) : null,
-  }));
+  // New slots only when the scenarios or their figures change, not on every render.
+  const slots: ScenarioSlot[] = useMemo(() => {
+    const ours = figures.teseId === thesis.id;
+    return refs.map((s, k) => ({
+      ...s,
+      normalized: ours ? (figures.normalized[k] ?? null) : null,
+      result: ours ? (figures.results[k] ?? null) : null,
+      error: ours ? (figures.errors[k] ?? null) : null,
+    }));
+  }, [refs, figures, thesis.id]);
 
   const writeThesis = useCallback(
     (next: JsonObject) => workspaceTabs.updateActiveField(`detalhamento.teses.${index}`, next),
@@ -171,7 +179,7 @@ function FrameBody({ tab, thesis, index, macro }: { tab: WorkspaceTab; thesis: J
             </button>
           ))}
         </div>
-        {figures.running && <span className="thesis-running" title="Calculando…" aria-hidden="true" />}
+        <RunningMark run={run} />
         <span className="thesis-name" title={name}>
           {name}
         </span>

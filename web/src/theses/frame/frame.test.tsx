@@ -2,6 +2,8 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { propertyStore } from '../../properties/store/propertyStore';
 import { workspaceTabs } from '../../properties/store/workspaceTabsStore';
+import { INITIAL_SESSION, sessionStore } from '../../session/store/sessionStore';
+import type { TeamUser } from '../../session/teamUser';
 import { TesesMode } from '../TesesMode';
 
 // Figures that follow the data, so the strip can be seen to show the engine's answer as it is.
@@ -120,6 +122,21 @@ describe('thesis editor frame', () => {
     expect(screen.getByText('<img src=x onerror=alert(1)> primeira')).toBeTruthy();
     fireEvent.click(screen.getAllByLabelText('Excluir nota')[0]!);
     expect((storedThesis().notas as { text: string }[]).map((n) => n.text)).toEqual(['segunda']);
+  });
+
+  it('shows the property panels without their Teses button, and the Retrofit tab only for a retrofit', () => {
+    openThesis();
+    // An administrator, who would see both buttons in the property view.
+    sessionStore.setState((s) => ({ ...s, user: { id: 'u1', nome: 'Ana', role: 'admin' } as TeamUser }));
+    const { unmount } = render(<TesesMode macro={null} />);
+    fireEvent.click(screen.getByRole('tab', { name: 'Imóvel' }));
+    expect(screen.getByTitle('Abrir o CRM (Stage) com este imóvel')).toBeTruthy();
+    expect(screen.queryByTitle('Abrir o modo Teses com este imóvel')).toBeNull();
+    unmount();
+    act(() => workspaceTabs.updateActiveField('detalhamento.teses.0.tipo', 'retrofit'));
+    render(<TesesMode macro={null} />);
+    expect(screen.getByRole('tab', { name: 'Retrofit' })).toBeTruthy();
+    sessionStore.setState(INITIAL_SESSION);
   });
 
   it('says when the thesis is no longer in the property', () => {

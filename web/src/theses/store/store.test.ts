@@ -17,7 +17,7 @@ function gatedEngine(refuse: (request: { data?: { cost?: number } }) => boolean 
   const seen: string[] = [];
   const call = ((name: string, request: Record<string, unknown>) =>
     new Promise((resolve, reject) => {
-      if (name === 'thesis') seen.push(String((request.tese as { data: { cost: number } }).data.cost));
+      if (name === 'scenario') seen.push(String((request.data as { cost: number }).cost));
       const answer = () => {
         if (name === 'normalize') return resolve({ data: request.data });
         if (name === 'scenario') {
@@ -52,17 +52,17 @@ describe('the thesis run', () => {
     expect(engine.calls[0]?.request.include).toEqual({ statements: [] });
     run.run(input(2));
     run.run(input(3));
-    expect(run.store.getState().running).toBe(true);
+    expect(run.busy.getState()).toBe(true);
     await engine.releaseAll();
     // 2 was overtaken while 1 ran.
     expect(engine.seen).toEqual(['1', '3']);
     const state = run.store.getState();
     expect(state.results.map((r) => r?.cn.data)).toEqual([3]);
     expect(state.normalized[0]?.data).toEqual({ cost: 3 });
-    expect(state.running).toBe(false);
+    expect(run.busy.getState()).toBe(false);
   });
 
-  it('names the refused scenario when the thesis call is refused', async () => {
+  it('names the refused scenario and still shows the others', async () => {
     const engine = gatedEngine((r) => r.data?.cost === 9);
     const run = createThesisRunStore(engine.call);
     run.run(input(1, [{ id: 'c1', nome: 'C1', data: { cost: 9 } }]));

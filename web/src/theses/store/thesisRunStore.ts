@@ -1,4 +1,4 @@
-// The engine's figures for the open thesis. Runs in the worker; while one run is out, only the
+// The engine's figures for the open thesis, scenario by scenario. Runs in the worker; while one run is out, only the
 // newest request waits behind it, so fast typing never piles up work and the last keystroke
 // always wins. The engine client memoises by request text.
 import { createStore, type Store } from '../../common/store';
@@ -32,10 +32,9 @@ export interface ThesisRunState {
   errors: (string | null)[];
   /** The input of the figures shown (same object as given to `run`). */
   input: ThesisRunInput | null;
-  running: boolean;
 }
 
-export const EMPTY_RUN: ThesisRunState = { teseId: null, results: [], normalized: [], errors: [], input: null, running: false };
+export const EMPTY_RUN: ThesisRunState = { teseId: null, results: [], normalized: [], errors: [], input: null };
 
 type Call = <N extends EngineCallName>(name: N, request: EngineRequests[N]) => Promise<EngineResults[N]>;
 
@@ -63,33 +62,27 @@ export function createThesisRunStore(call: Call = engineCall) {
   let inFlight = false;
   let waiting: ThesisRunInput | null = null;
 
-  async function compute(input: ThesisRunInput): Promise<Omit<ThesisRunState, 'running'>> {
+  // Apart from the figures, so showing "calculating" does not redraw what reads them.
+  const busy: Store<boolean> = createStore<boolean>(false);
+
+  async function compute(input: ThesisRunInput): Promise<ThesisRunState> {
     const { thesis, thesisIndex, macro } = input;
     const property = propertyInputOf(input.record);
     const list = scenarioList(thesis, thesisIndex);
-    const tese = {
-      id: typeof thesis.id === 'string' ? thesis.id : undefined,
-      data: list[0]?.data ?? {},
-      cenarios: list.slice(1).map((s) => ({ id: s.id, nome: s.nome, data: s.data })),
-    };
     const include = { statements: [] };
-    const [whole, ...norms] = await Promise.allSettled([
-      call('thesis', { tese, property, macro, teseIndex: thesisIndex, include }),
-      ...list.map((s) => call('normalize', { data: s.data, property })),
+    // One call per scenario, each memoised by its own text: a key typed in one scenario
+    // recomputes (and parses) that scenario only. The answers are those of the thesis call.
+    const [figures, norms] = await Promise.all([
+      Promise.allSettled(list.map((s) => call('scenario', { data: s.data, property, macro, include }))),
+      Promise.allSettled(list.map((s) => call('normalize', { data: s.data, property }))),
     ]);
-    let results: (ScenarioResult | null)[];
-    let errors: (string | null)[];
-    if (whole?.status === 'fulfilled') {
-      results = list.map((_, k) => whole.value.scenarios[k]?.result ?? null);
-      errors = list.map(() => null);
-    } else {
-      // One refused scenario refuses the whole call: ask each alone to say which.
-      const each = await Promise.allSettled(list.map((s) => call('scenario', { data: s.data, property, macro, include })));
-      results = each.map((r) => (r.status === 'fulfilled' ? r.value : null));
-      errors = each.map((r) => (r.status === 'rejected' ? messageOf(r.reason) : null));
-    }
-    const normalized = norms.map((r) => (r.status === 'fulfilled' ? r.value : null));
-    return { teseId: typeof thesis.id === 'string' ? thesis.id : null, results, normalized, errors, input };
+    return {
+      teseId: typeof thesis.id === 'string' ? thesis.id : null,
+      results: figures.map((r) => (r.status === 'fulfilled' ? r.value : null)),
+      errors: figures.map((r) => (r.status === 'rejected' ? messageOf(r.reason) : null)),
+      normalized: norms.map((r) => (r.status === 'fulfilled' ? r.value : null)),
+      input,
+    };
   }
 
   function pump(): void {
@@ -98,25 +91,28 @@ export function createThesisRunStore(call: Call = engineCall) {
     waiting = null;
     inFlight = true;
     void compute(input)
-      .then((answer) => store.setState({ ...answer, running: waiting !== null }))
+      .then((answer) => store.setState(answer))
       .catch(() => undefined)
       .finally(() => {
         inFlight = false;
+        busy.setState(waiting !== null);
         pump();
       });
   }
 
   return {
     store,
+    busy,
     /** Asks for the figures of `input`; the previous figures stay until the new ones arrive. */
     run(input: ThesisRunInput): void {
       waiting = input;
-      if (!store.getState().running) store.setState((s) => ({ ...s, running: true }));
+      busy.setState(true);
       pump();
     },
     clear(): void {
       waiting = null;
       store.setState(EMPTY_RUN);
+      busy.setState(false);
     },
   };
 }
