@@ -1,7 +1,7 @@
 import { useCallback } from 'react';
 import { hasPermission } from '../common/permissions';
 import { useStore } from '../common/store';
-import { DocumentsTab, treeFromCache, type DocEntry, type DocumentsTree } from '../documents';
+import { DocumentsTab, type DocEntry } from '../documents';
 import { saveTabNow } from './store/manualSave';
 import { sessionStore } from '../session/store/sessionStore';
 import { propertyView, propertyViewStore } from './store/propertyViewStore';
@@ -11,7 +11,8 @@ import { DetailPanel } from './DetailPanel';
 import { adminExport, saveJsonFile } from './exportJson';
 import { OcupacaoEditor } from './OcupacaoEditor';
 import type { Json } from './record/shape';
-import { cacheWrite, detalhamentoOf, hasTerrainGeometry } from './record/derived';
+import { detalhamentoOf, hasTerrainGeometry } from './record/derived';
+import { useProjetosUpdate } from './useProjetosUpdate';
 import { mapSettings } from './mapData';
 import { VIEW_TABS, OTHER_TABS, effectiveViewTab, NEEDS_GEOMETRY, type ViewTabKey } from './viewTabs';
 
@@ -21,18 +22,7 @@ const NO_GEOMETRY_AFTER = ' (ponto ou polígono) ou suba um KMZ no painel à esq
 /** The "Documentos" tab on the active tab's record: the tree is the `projetos` cache entry. */
 function DocumentsPane({ record, isAdmin }: { record: Json; isAdmin: boolean }) {
   const propertyId = String(record.id ?? '');
-  const update = useCallback(
-    (change: (tree: DocumentsTree) => DocumentsTree) => {
-      const { tabs, activeTabId } = workspaceTabs.store.getState();
-      const scenario = tabs.find((t) => t.id === activeTabId)?.scenario;
-      // Another property came to the front meanwhile: its tree is not this one.
-      if (!scenario || scenario.id !== propertyId) return;
-      const current = treeFromCache(detalhamentoOf(scenario).cache);
-      const next = change(current);
-      if (next !== current) workspaceTabs.updateActiveField(...cacheWrite('projetos', next));
-    },
-    [propertyId],
-  );
+  const update = useProjetosUpdate(propertyId);
   const openSnapshot = useCallback((doc: DocEntry) => {
     workspaceTabs.updateActiveField('detalhamento.viabilidade', doc.viab ?? {});
     propertyView.setActiveTab('viabilidade');

@@ -1,7 +1,10 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { PanelBoundary } from '../../common/PanelBoundary';
 import { useStore } from '../../common/store';
+import { SitePlanPanel } from '../../documents';
 import { PropertyWorkspace } from '../../properties/PropertyWorkspace';
+import { detalhamentoOf } from '../../properties/record/derived';
+import { useProjetosUpdate } from '../../properties/useProjetosUpdate';
 import { workspaceTabs, type WorkspaceTab } from '../../properties/store/workspaceTabsStore';
 import { sessionStore } from '../../session/store/sessionStore';
 import { InputPanel } from '../editors/InputPanel';
@@ -44,7 +47,6 @@ const FRAME_TABS: { key: FrameTabKey; label: string }[] = [
 const INPUT_TABS: readonly FrameTabKey[] = ['terreno', 'retrofit', 'obras', 'locacao', 'cri', 'equity'];
 
 const PLACEHOLDERS: Partial<Record<FrameTabKey, string>> = {
-  implantacao: 'A implantação (planta do terreno com galpões e pátios) ainda não está disponível nesta versão.',
   roadshow: 'O visualizador de apresentações de roadshow ainda não está disponível nesta versão.',
   resultado: 'O resultado detalhado do cenário (cards, estrutura de capital e participantes) ainda não está disponível nesta versão.',
   diferencas: 'A tabela de diferenças entre cenários ainda não está disponível nesta versão.',
@@ -52,6 +54,13 @@ const PLACEHOLDERS: Partial<Record<FrameTabKey, string>> = {
 
 /** The tabs of a thesis of this kind; "Retrofit" only for a retrofit. */
 export const frameTabsFor = (tipo: unknown) => FRAME_TABS.filter((t) => t.key !== 'retrofit' || tipo === 'retrofit');
+
+/** The property's site plans (documents of "Detalhamento do Imóvel"), editable here too. */
+function SitePlan({ record }: { record: JsonObject }) {
+  const propertyId = String(record.id ?? '');
+  const update = useProjetosUpdate(propertyId);
+  return <SitePlanPanel propertyId={propertyId} cache={detalhamentoOf(record).cache} update={update} />;
+}
 
 function RunningMark({ run }: { run: ThesisRunStore }) {
   const busy = useStore(run.busy, (b) => b);
@@ -152,6 +161,8 @@ function FrameBody({ tab, thesis, index, macro }: { tab: WorkspaceTab; thesis: J
         </div>
       </div>
     );
+  } else if (shownTab === 'implantacao') {
+    body = <SitePlan record={record} />;
   } else if (shownTab === 'imovel') {
     body = <PropertyWorkspace tab={tab} hidden={['teses']} />;
   } else if (shownTab === 'notas') {
