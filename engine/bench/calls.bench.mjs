@@ -1,5 +1,6 @@
-// WebAssembly timings of the analysis calls, on the requests of BM_SensitivityCall and
-// BM_Ranking50 (the benchmark thesis: the BTS fixture with three variations of its exit cap).
+// WebAssembly timings of the analysis calls, on the requests of BM_SensitivityCall,
+// BM_Ranking50 and BM_PortfolioSingleCri10 (the benchmark thesis: the BTS fixture with three
+// variations of its exit cap).
 // usage: node engine/bench/calls.bench.mjs build-wasm/bin/orv_engine.mjs
 import { readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -25,11 +26,32 @@ const properties = Array.from({ length: 50 }, (_, i) => ({
   id: `p${i}`,
   scenario: { detalhamento: { ...fixture.property.detalhamento, teses: [tese, tese] } },
 }));
+// BM_PortfolioSingleCri10: ten properties, one thesis each in one of its four scenarios.
+const portfolio = (exitModo) => ({
+  portfolio: {
+    itens: Array.from({ length: 10 }, (_, i) => ({
+      savedId: `q${i}`,
+      teseId: tese.id,
+      cenarioId: i % 4 === 0 ? '__cb__' : `c${i % 4}`,
+      offset: 3 * i,
+    })),
+    criModo: 'unico',
+    criUnico: { ...base.cri, volume_bruto: 600e6, pmts_extras_n: 3 },
+    exitModo,
+  },
+  properties: Array.from({ length: 10 }, (_, i) => ({
+    id: `q${i}`,
+    scenario: { detalhamento: { ...fixture.property.detalhamento, teses: [tese] } },
+  })),
+  macro: fixture.macro,
+});
 const requests = [
   ['sensitivity', { data: base, property: fixture.property, macro: fixture.macro }],
   ['ranking', { properties, macro: fixture.macro }],
+  ['portfolio', portfolio('alinhado'), 'portfolio 10 alinhado'],
+  ['portfolio', portfolio('guarda_chuva'), 'portfolio 10 guarda-chuva'],
 ];
-for (const [name, request] of requests) {
+for (const [name, request, label = name] of requests) {
   const text = JSON.stringify(request);
   let best = Infinity;
   for (let i = 0; i < 8; i += 1) {
@@ -37,5 +59,5 @@ for (const [name, request] of requests) {
     JSON.parse(engine.call(name, text));
     best = Math.min(best, performance.now() - start);
   }
-  console.log(`${name.padEnd(12)} ${best.toFixed(1).padStart(8)} ms (best of 8, call + JSON.parse)`);
+  console.log(`${label.padEnd(26)} ${best.toFixed(1).padStart(8)} ms (best of 8, call + JSON.parse)`);
 }

@@ -121,6 +121,36 @@ void BM_Ranking50(benchmark::State& state) {
 }
 BENCHMARK(BM_Ranking50)->Unit(benchmark::kMillisecond);
 
+// Ten theses under one CRI: the benchmark thesis in ten properties, each in one of its four
+// scenarios, starting every three months; the single CRI sized over all of them.
+json portfolioRequest(const char* exitModo) {
+  const auto f = thesisRequest();
+  json properties = json::array(), itens = json::array();
+  for (int i = 0; i < 10; ++i) {
+    json det = f["property"]["detalhamento"];
+    det["teses"] = json::array({f["tese"]});
+    const std::string id = "p" + std::to_string(i);
+    properties.push_back({{"id", id}, {"scenario", {{"detalhamento", det}}}});
+    itens.push_back({{"savedId", id},
+                     {"teseId", f["tese"]["id"]},
+                     {"cenarioId", i % 4 == 0 ? "__cb__" : "c" + std::to_string(i % 4)},
+                     {"offset", 3 * i}});
+  }
+  json cri = f["tese"]["data"]["cri"];
+  cri["volume_bruto"] = 600000000.0;
+  cri["pmts_extras_n"] = 3;
+  return {{"portfolio",
+           {{"itens", itens}, {"criModo", "unico"}, {"criUnico", cri}, {"exitModo", exitModo}}},
+          {"properties", properties},
+          {"macro", f["macro"]}};
+}
+
+void BM_PortfolioSingleCri10(benchmark::State& state) {
+  const auto text = portfolioRequest(state.range(0) == 0 ? "alinhado" : "guarda_chuva").dump();
+  for (auto _ : state) benchmark::DoNotOptimize(call("portfolio", text).json.size());
+}
+BENCHMARK(BM_PortfolioSingleCri10)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_Irr360(benchmark::State& state) {
   std::vector<double> flows{-1000000.0};
   for (int k = 1; k <= 360; ++k) flows.push_back(k == 360 ? 900000.0 : 9000.0);

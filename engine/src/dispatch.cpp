@@ -269,8 +269,27 @@ json portfolioCall(const json& request) {
       items.push_back(std::move(i));
     }
   }
+  PortfolioStructure structure;
+  const auto modo = record.find("criModo");
+  structure.unico = modo != record.end() && *modo == "unico";
+  const auto config = record.find("criUnico");
+  if (config != record.end() && !config->is_null()) {
+    if (!config->is_object())
+      throw BadRequest("O campo \"portfolio.criUnico\" deve ser um objeto.");
+    structure.criUnico = *config;
+  }
+  const auto exitModo = record.find("exitModo");
+  structure.umbrella = exitModo != record.end() && *exitModo == "guarda_chuva";
+  // An empty take-out month means the suggested one, as the field does.
+  const auto exitMes = record.find("exitMes");
+  if (exitMes != record.end() && exitMes->is_number()) {
+    const double month = exitMes->get<double>();
+    if (!(month <= kMaxOffset))
+      throw BadRequest("O mês de take-out do CRI único deve estar entre 0 e 1200.");
+    structure.exitMes = month;
+  }
   const auto macro = macroOf(request);
-  return portfolio(items, *properties, macro ? &*macro : nullptr);
+  return portfolio(items, *properties, macro ? &*macro : nullptr, structure);
 }
 
 json irrCall(const json& request) {

@@ -86,17 +86,17 @@ TEST(EquityNeeds, DeferredGraceInterestIsPaidAtTheSale) {
 }
 
 TEST(EquityNeeds, CoverageOfTheCostsByTheCri) {
-  // No volume: CRI-only costs still count as financed and the structure shows the gap.
+  // No volume: CRI-only costs are paid by the equity (there is no debt to finance them).
   auto noVolume = simpleDeal();
   noVolume["cri"].erase("volume_bruto");
   noVolume["obras"]["fonte_financiamento"] = "cri";
   auto r = run(noVolume);
   EXPECT_EQ(r.eqc.propCriFrac, 0.0);
-  EXPECT_EQ(r.eqc.costsCRI, 4000000.0);
+  EXPECT_EQ(r.eqc.costsCRI, 0.0);
   EXPECT_EQ(r.eqc.reservaParada, 0.0);
   EXPECT_EQ(r.eqc.carregoTotal, 0.0);
-  EXPECT_EQ(r.eqc.equityNec, 1000000.0);
-  EXPECT_EQ(r.eqc.criUso.diferenca, -4000000.0);
+  EXPECT_EQ(r.eqc.equityNec, 5000000.0);
+  EXPECT_EQ(r.eqc.criUso.diferenca, 0.0);
 
   // More net CRI than costs: everything proportional is covered, the excess is left over.
   auto excess = simpleDeal();
@@ -186,4 +186,61 @@ TEST(ScenarioResult, CriCapacityOfTheContractedRent) {
   const auto none = runScenario(scenarioData(json::object()), nullptr);
   EXPECT_EQ(none.criTab.capacidadeNoi, std::nullopt);
   EXPECT_EQ(none.criTab.maxCriVp, std::nullopt);
+}
+
+// Works sourced "cri" without a CRI volume: no debt anywhere. The equity needed, the calls, the
+// debt in the statements and the balance at the sale all read the works as equity-funded (the
+// equity need once skipped the debt while the schedules still ran one on those works).
+TEST(FundingWithoutCriVolume, TheCostsSourcedCriAreEquityFundedInEveryFigure) {
+  json data = simpleDeal();
+  data["cri"].erase("volume_bruto");
+  data["obras"]["fonte_financiamento"] = "cri";
+  const auto r = run(data);
+  ASSERT_TRUE(r.flux.ok);
+  EXPECT_EQ(r.eqc.costsCRI, 0.0);
+  EXPECT_EQ(r.eqc.equityNecPrefund, r.cc.capexCash);
+  EXPECT_EQ(r.eqc.equityNec, 5000000.0);  // land 1 M + works 4 M, no carry
+  EXPECT_EQ(r.flux.saldoSaida, 0.0);
+  EXPECT_EQ(r.flux.investido, r.eqc.equityNec);
+  for (const auto& row : r.criLife.chartData) {
+    EXPECT_EQ(row.draw, 0.0) << row.mes;
+    EXPECT_EQ(row.saldo, 0.0) << row.mes;
+  }
+  for (const auto& u : r.eqc.criUso.obras) EXPECT_EQ(u.cri, 0.0) << u.nome;
+  const auto st = cashFlowStatement(r, StatementView::Equity);
+  EXPECT_EQ(st.totals.at("aporte"), r.eqc.equityNec);
+  EXPECT_EQ(st.totals.at("liberacao"), 0.0);
+  EXPECT_EQ(st.totals.at("quitacao"), 0.0);
+  EXPECT_EQ(st.totals.at("juros"), 0.0);
+  EXPECT_TRUE(equityReturns(r, st).tirSponsor.has_value());
+}
+
+// Calls following the works when the take-out comes before the works end: the calls of the
+// later months are made at the take-out instead of dropped, so the flow invests what the deal
+// needs (investido once fell below equityNec).
+TEST(CallsAfterTheTakeOut, AreCalledAtTheTakeOut) {
+  json data = simpleDeal();
+  data["equity"]["aporte_modo"] = "conforme_obra";
+  data["equity"]["take_out_mes"] = 6;
+  const auto r = run(data);
+  ASSERT_TRUE(r.flux.ok);
+  ASSERT_EQ(r.flux.fluxo.size(), 7u);
+  double calls = 0.0;
+  for (const auto& row : r.flux.fluxo) calls += row.aporte;
+  EXPECT_NEAR(calls, r.eqc.equityNecPrefund, 0.05);
+  // The equity's part of the works of months 7–10, called at 6, where it nets against the sale.
+  EXPECT_GT(r.flux.aporteAposTakeOut, 0.0);
+  EXPECT_LE(r.flux.aporteAposTakeOut, r.flux.fluxo[6].aporte);
+  // What the take-out month nets away (those calls, its own call and carry) is what investido
+  // misses of the equity needed.
+  EXPECT_LT(r.flux.investido, r.eqc.equityNec);
+  EXPECT_LE(r.flux.investido + r.flux.aporteAposTakeOut, r.eqc.equityNec + 0.05);
+  // The statement shows those costs and calls at the take-out: its calls are the equity needed.
+  const auto st = cashFlowStatement(r, StatementView::Equity);
+  EXPECT_NEAR(st.totals.at("aporte"), r.eqc.equityNec, 0.05);
+  double costs = 0.0;
+  for (const auto& c : st.cols) {
+    if (c.group == "custo") costs += st.totals.at(c.key);
+  }
+  EXPECT_NEAR(costs, -r.cc.capexTotal, 0.05);
 }

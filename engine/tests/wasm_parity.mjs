@@ -58,6 +58,24 @@ requests.push([
     macro: JSON.parse(readFileSync(join(fixtures, 'bts_cri.json'), 'utf8')).macro,
   },
 ]);
+// The same portfolio under one CRI, both exits, with reserves, a parking index and a payoff fee.
+const bts = JSON.parse(readFileSync(join(fixtures, 'bts_cri.json'), 'utf8'));
+const criUnico = {
+  ...bts.tese.data.cri,
+  volume_bruto: 150000000,
+  pmts_extras_n: 3,
+  pmts_extras_origem: 'hibrido',
+  pmts_extras_indexacao: { indexer: 'cdi', mode: 'atualizando', spread: null },
+  parking_equity_indexacao: { indexer: 'selic', mode: 'atualizando', spread: null },
+};
+for (const exitModo of ['alinhado', 'guarda_chuva']) {
+  const base = requests.find(([label]) => label === 'portfolio')[2];
+  requests.push([
+    `portfolio CRI único ${exitModo}`,
+    'portfolio',
+    { ...base, portfolio: { ...base.portfolio, criModo: 'unico', criUnico, exitModo, exitMes: exitModo === 'alinhado' ? 40 : null } },
+  ]);
+}
 requests.push([
   'feasibility',
   'feasibility',

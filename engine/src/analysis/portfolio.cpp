@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "orv/engine/analysis/single_cri.h"
 #include "orv/engine/model/normalize.h"
 #include "orv/engine/returns/irr.h"
 #include "orv/engine/returns/scenario_result.h"
@@ -36,6 +37,7 @@ struct Resolved {
   std::string nome;
   std::string cor;
   int offset = 0;
+  const MacroSnapshot* macro = nullptr;
   ScenarioResult result;
   EquityReturns returns;
   Statement equity;
@@ -81,6 +83,7 @@ std::optional<Resolved> resolve(const PortfolioItem& item, const json& propertie
   r.nome = propertyName + " · " + textAt(*tese, "name") + " · " + scenarioName;
   r.cor = kItemColors[index % kItemColors.size()];
   r.offset = item.offset;
+  r.macro = macro;
   r.result = runScenario(normalizeScenario(*data, property), macro);
   r.equity = cashFlowStatement(r.result, StatementView::Equity);
   r.cri = cashFlowStatement(r.result, StatementView::Cri);
@@ -266,10 +269,35 @@ json companies(const std::vector<Resolved>& items) {
   return out;
 }
 
+// The single CRI's view of each thesis and of its holders.
+void addThesis(SingleCriInput& in, const Resolved& r) {
+  const auto& res = r.result;
+  SingleCriThesis th{r.key, r.nome, r.offset, round2(res.cc.capexTotal), r.offset, 0.0, {}};
+  if (res.data.equity.takeOutMes) th.exitMes += toMonth(*res.data.equity.takeOutMes);
+  th.valorAtivo = res.eqc.valorAtivo.value_or(0.0);
+  for (const auto& row : res.criLifeSerie) th.lifeNoi.push_back(row.noi);
+  in.theses.push_back(std::move(th));
+  for (const auto& p : res.cap.participants) {
+    const bool company = p.empresaId && !p.empresaId->empty();
+    SingleCriHolder h{company ? "emp:" + *p.empresaId : r.key + "::" + p.key,
+                      p.nome,
+                      p.papel,
+                      p.isCash,
+                      p.capital,
+                      !p.isCash && p.modo == SwapRemuneration::Travada,
+                      0.0};
+    if (h.travada) {
+      const auto rate = resolveIndexRate(p.prefIndexacao, r.macro);
+      h.monthlyRate = rate ? monthlyFrac(*rate) : 0.0;
+    }
+    in.holders.push_back(std::move(h));
+  }
+}
+
 }  // namespace
 
 json portfolio(const std::vector<PortfolioItem>& requested, const json& properties,
-               const MacroSnapshot* macro) {
+               const MacroSnapshot* macro, const PortfolioStructure& structure) {
   std::vector<Resolved> items;
   for (const auto& item : requested) {
     if (auto r = resolve(item, properties, macro)) items.push_back(std::move(*r));
@@ -398,11 +426,35 @@ json portfolio(const std::vector<PortfolioItem>& requested, const json& properti
       {"horizon", std::max(horizon, 0)},
   };
   json statement = json::object();
+  json answer = {{"items", items_}, {"combined", combined}, {"singleCri", nullptr}};
   if (!items.empty()) {
-    statement["equity"] = consolidated(items, StatementView::Equity);
-    statement["cri"] = consolidated(items, StatementView::Cri);
+    const Statement equity = consolidated(items, StatementView::Equity);
+    const Statement cri = consolidated(items, StatementView::Cri);
+    statement["equity"] = equity;
+    statement["cri"] = cri;
+    if (structure.unico) {
+      SingleCriInput in;
+      in.noi = noi;
+      in.obraCurve = obra;
+      in.criOnlyCurve = criOnly;
+      in.propCurve = prop;
+      in.fonteCriOnly = sum(criOnly);
+      in.fonteProp = sum(prop);
+      in.capexTotal = capexTotal;
+      in.capexCash = round2(capexCash);
+      in.valorAtivo = valorAtivo;
+      in.permutaTotal = round2(permutaTotal);
+      in.retrofitSaida = round2(retrofitSaida);
+      in.exitSugeridoMes = exitSugerido;
+      for (const auto& r : items) addThesis(in, r);
+      in.equity = &equity;
+      in.cri = &cri;
+      answer["singleCri"] =
+          singleCri(in, {structure.criUnico, structure.umbrella, structure.exitMes}, macro);
+    }
   }
-  return {{"items", items_}, {"combined", combined}, {"statement", statement}};
+  answer["statement"] = std::move(statement);
+  return answer;
 }
 
 }  // namespace orv::engine

@@ -29,7 +29,10 @@ EquityFlow equityFlow(const ScenarioBase& base, const EquityNeeds& eqc) {
 
   const auto debt = base.debt(s_end);
   const auto& rows = debt.chartData;
-  f.saldoSaida = rows[static_cast<size_t>(t_out)].saldo;
+  // What the CRI draws for costs after the take-out is settled by the sale as well.
+  double laterDraws = 0.0;
+  for (size_t t = static_cast<size_t>(t_out) + 1; t < rows.size(); ++t) laterDraws += rows[t].draw;
+  f.saldoSaida = round2(rows[static_cast<size_t>(t_out)].saldo + laterDraws);
 
   // Capital calls: all at the closing, or following the cost the CRI does not cover.
   std::vector<double> aporte(static_cast<size_t>(t_out) + 1, 0.0);
@@ -42,8 +45,14 @@ EquityFlow equityFlow(const ScenarioBase& base, const EquityNeeds& eqc) {
       sum += uncovered[t];
     }
     if (sum > 0.0) {
-      for (size_t t = 0; t < uncovered.size() && t < aporte.size(); ++t)
-        aporte[t] = round2(eqc.equityNecPrefund * uncovered[t] / sum);
+      // Costs still running after the take-out are called at the take-out: the equity pays
+      // for everything it needs before the sale (dropping them left investido below equityNec).
+      for (size_t t = 0; t < uncovered.size(); ++t) {
+        const size_t at = std::min(t, aporte.size() - 1);
+        const double call = round2(eqc.equityNecPrefund * uncovered[t] / sum);
+        aporte[at] = round2(aporte[at] + call);
+        if (t > at) f.aporteAposTakeOut = round2(f.aporteAposTakeOut + call);
+      }
     } else {
       aporte[0] = eqc.equityNecPrefund;
     }

@@ -12,9 +12,10 @@ CriUso capitalStructureUse(const ScenarioBase& base, const EquityNeeds& e) {
   const auto& cc = base.cc;
   const auto& cri = base.cri;
   CriUso u;
+  const bool hasCri = cri.volume.value_or(0.0) > 0.0;
   for (const auto& item : cc.fonteItens) {
     double share = 0.0;
-    switch (item.fonte) {
+    switch (hasCri ? item.fonte : FundingSource::Equity) {
       case FundingSource::Cri:
         share = 1.0;
         break;

@@ -8,12 +8,14 @@ namespace orv::engine {
 
 FundingSplit fundingSplit(const CostSchedule& cc, const CriParams& cri) {
   FundingSplit s;
+  s.costBy.assign(cc.criOnlyAt.size(), 0.0);
+  // Without a CRI volume there is no debt anywhere: costs sourced "cri" are paid by the equity.
+  if (!(cri.volume.value_or(0.0) > 0.0)) return s;
   s.criLiquido = round2(cri.volume.value_or(0.0) - cri.feeValor.value_or(0.0));
   s.propCriFrac = cc.fonteProp > 0.0
                       ? std::clamp((s.criLiquido - cc.fonteCriOnly) / cc.fonteProp, 0.0, 1.0)
                       : 0.0;
   s.costsCRI = round2(cc.fonteCriOnly + s.propCriFrac * cc.fonteProp);
-  s.costBy.resize(cc.criOnlyAt.size());
   for (size_t t = 0; t < s.costBy.size(); ++t)
     s.costBy[t] = round2(cc.criOnlyAt[t] + cc.propAt[t] * s.propCriFrac);
   return s;

@@ -351,8 +351,17 @@ void fillValues(Statement& st, const ScenarioResult& r, const std::vector<CostLi
   for (int t = 0; t <= h.last; ++t) {
     const auto ti = static_cast<size_t>(t);
     auto set = [&](size_t col, double v) { st.values[col][ti] = clean(v); };
+    // Equity view: costs still running after the take-out are settled at it, as the flow
+    // calls the equity for them there and the sale repays what the CRI drew for them.
+    const bool settles = equityView && f && t == *f;
+    auto laterSum = [&](const std::vector<double>& v) {
+      double sum = 0.0;
+      for (size_t k = ti + 1; k < v.size(); ++k) sum += v[k];
+      return sum;
+    };
     for (const auto& costCol : c.cost) {
-      const double amount = lines[costCol.line].amount[ti];
+      const auto& amounts = lines[costCol.line].amount;
+      const double amount = settles ? round2(amounts[ti] + laterSum(amounts)) : amounts[ti];
       set(costCol.col, costCol.share ? -round2(amount * *costCol.share) : -amount);
     }
     double fundSum = 0.0, eqSum = 0.0;
@@ -363,7 +372,11 @@ void fillValues(Statement& st, const ScenarioResult& r, const std::vector<CostLi
         set(*c.reserve[b], round2(-(p.funding.fundCriB[b][ti] + p.eqDeposit[b][ti])));
     }
     set(c.libRes, round2(fundSum));
-    set(c.lib, round2(rowAt(life, t, [](const DebtRow& d) { return d.draw; })));
+    double draw = rowAt(life, t, [](const DebtRow& d) { return d.draw; });
+    if (settles) {
+      for (size_t k = ti + 1; k < life.size(); ++k) draw += life[k].draw;
+    }
+    set(c.lib, round2(draw));
     set(c.fee, p.feeMonth && t == *p.feeMonth ? -p.fee : 0.0);
     set(c.juros, -lifeJuros(t));
     set(c.amort, -lifeAmort(t));
@@ -376,7 +389,13 @@ void fillValues(Statement& st, const ScenarioResult& r, const std::vector<CostLi
     if (ti < cc.chartData.size()) {
       for (const auto& s : cc.chartData[ti].softs) softs += s.valor;
     }
-    const double obra = rowAt(cc.chartData, t, [](const CostRow& row) { return row.obra; });
+    double obra = rowAt(cc.chartData, t, [](const CostRow& row) { return row.obra; });
+    if (settles) {
+      for (size_t k = ti + 1; k < cc.chartData.size(); ++k) {
+        obra += cc.chartData[k].obra;
+        for (const auto& s : cc.chartData[k].softs) softs += s.valor;
+      }
+    }
     double permuta = round2(obra * p.obraSwapped + softs * p.softSwapped);
     if (!equityView) {
       // The land swap is paid in kind at the first land month.
@@ -542,7 +561,8 @@ Statement cashFlowStatement(const ScenarioResult& r, StatementView view) {
   st.view = view;
   const Horizon h = statementHorizon(r, equityView);
   st.horizon = h.last;
-  const auto lines = costLines(r, static_cast<size_t>(h.last) + 1);
+  // The lines run to the last cost month: the equity view settles the later ones at the take-out.
+  const auto lines = costLines(r, std::max(static_cast<size_t>(h.last) + 1, r.cc.chartData.size()));
   const Columns columns = addColumns(st, r, lines, h, equityView);
   const Preparations prepared = prepare(r, h, equityView);
   fillValues(st, r, lines, columns, h, prepared, equityView);

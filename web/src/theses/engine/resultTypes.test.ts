@@ -141,6 +141,19 @@ describe('engine answers and types.ts', () => {
           properties: [{ id: 'a', scenario: { detalhamento: { teses: [fixture('bts_cri.json').tese] } } }],
           macro: fixture('bts_cri.json').macro,
         },
+        ...(['alinhado', 'guarda_chuva'] as const).map((exitModo) => ({
+          portfolio: {
+            criModo: 'unico' as const,
+            exitModo,
+            criUnico: { ...(fixture('bts_cri.json').tese.data?.cri as Record<string, unknown>), volume_bruto: 150e6, pmts_extras_n: 2 },
+            itens: [
+              { savedId: 'a', teseId: fixture('bts_cri.json').tese.id as string, cenarioId: 'cb', offset: 0 },
+              { savedId: 'a', teseId: fixture('bts_cri.json').tese.id as string, cenarioId: 'c1', offset: 12 },
+            ],
+          },
+          properties: [{ id: 'a', scenario: { detalhamento: { teses: [fixture('bts_cri.json').tese] } } }],
+          macro: fixture('bts_cri.json').macro,
+        })),
       ],
       ranking: [
         {

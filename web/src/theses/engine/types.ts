@@ -290,6 +290,8 @@ export interface EquityFlow {
   moic: number | null;
   dy: number | null;
   investido: number;
+  /** Calls for costs after the take-out, made at it (they net against the sale there). */
+  aporteAposTakeOut: number;
   valorSaida: number | null;
   valMonth: number | null;
   valMonthDefault: number | null;
@@ -603,9 +605,17 @@ export interface PortfolioItemInput {
   offset: number;
 }
 
-/** The `portfolio` call (each thesis with its own CRI, flows summed). */
+/** The `portfolio` call (each thesis with its own CRI, flows summed; or one CRI over all). */
 export interface PortfolioRequest {
-  portfolio: { itens: PortfolioItemInput[] } & JsonObject;
+  portfolio: {
+    itens: PortfolioItemInput[];
+    criModo?: 'portfolio' | 'unico';
+    /** The CRI fields under their stored names (volume_bruto, carencia_meses, …). */
+    criUnico?: JsonObject | null;
+    exitModo?: 'alinhado' | 'guarda_chuva' | null;
+    /** Aligned take-out month; absent or null: the suggested one. */
+    exitMes?: number | null;
+  } & JsonObject;
   properties: SavedPropertyEntry[];
   macro: MacroSnapshot | null;
 }
@@ -673,11 +683,139 @@ export interface PortfolioCombined {
   horizon: number;
 }
 
+/** One month of the single CRI's debt schedule (as if nothing were sold). */
+export interface SingleCriScheduleRow {
+  mes: number;
+  noi: number;
+  ds: number;
+  juros: number;
+  amort: number;
+  saldo: number;
+  draw: number;
+}
+
+/** The single CRI over the combined costs and NOI: debt, reserves and their deposits. */
+export interface SingleCriSchedule {
+  volume: number;
+  fee: number;
+  criLiquido: number;
+  nominalAnnual: number | null;
+  nominalMensal: number | null;
+  carencia: number | null;
+  durationTotal: number | null;
+  temCri: boolean;
+  propCriFrac: number;
+  costsCRI: number;
+  costBy: number[];
+  serie: SingleCriScheduleRow[];
+  dscrMin: number | null;
+  dscrMedio: number | null;
+  breakEven: number | null;
+  /** Years; null without amortisation. */
+  wal: number | null;
+  reservaDsra: number;
+  reservaPmts: number;
+  reservaParada: number;
+  reservaParadaCri: number;
+  reservaParadaEquity: number;
+  reservaJuros: number;
+  reservaCri: number;
+  reservaEquity: number;
+  reservaEquityPre: number;
+  reservaDescEquity: number;
+  reservaDesc: number;
+  reservaDescPot: number;
+  obraEnd: number;
+  /** Monthly fractions. */
+  dsraRate: number;
+  pmtsRate: number;
+  parkingEquityRate: number;
+  fundCriSched: number[];
+  fundEqSched: number[];
+  /** % of CAPEX / of the going-in value; null with a zero divisor. */
+  ltc: number | null;
+  ltv: number | null;
+}
+
+/** One take-out of everything ("alinhado"). */
+export interface SingleCriAlignedExit {
+  exitMes: number;
+  carry: number;
+  reservasSaida: number;
+  equityNecPrefund: number;
+  equityNec: number;
+  saldoSaida: number;
+  multa: number;
+  net: number[];
+  tir: number | null;
+  moic: number | null;
+}
+
+/** A thesis sold at its own take-out under the umbrella, repaying its slice of the CRI. */
+export interface SingleCriRelease {
+  key: string;
+  nome: string;
+  mes: number;
+  capex: number;
+  slice: number;
+  valorAtivo: number;
+  liquido: number;
+}
+
+/** Each thesis sold at its own take-out ("guarda_chuva"): interest only, released by sales. */
+export interface SingleCriUmbrellaExit {
+  exitMes: number;
+  carry: number;
+  reservasSaida: number;
+  parkYieldTot: number;
+  equityNecPrefund: number;
+  equityNec: number;
+  net: number[];
+  tir: number | null;
+  moic: number | null;
+  dscrMin: number | null;
+  dscrMedio: number | null;
+  serie: { mes: number; noi: number; juros: number; saldo: number }[];
+  releases: SingleCriRelease[];
+}
+
+/** A single-CRI statement; `contaReserva` is the reserve account's movement, kept off the lines. */
+export interface SingleCriStatement extends Statement {
+  contaReserva: number[];
+}
+
+export interface SingleCriCompany {
+  key: string;
+  nome: string;
+  papel: string;
+  capital: number;
+  tir: number | null;
+  moic: number | null;
+  net: number[];
+}
+
+/** Everything computed under one CRI ("CRI único"). */
+export interface SingleCri {
+  /** "Sugerir prazo": grace until the first rent, amortisation until the last. */
+  sugestao: { carencia_meses: number; duration_meses: number };
+  exitModo: 'alinhado' | 'guarda_chuva';
+  schedule: SingleCriSchedule;
+  /** The exit of the chosen structure; the other is null. */
+  aligned: SingleCriAlignedExit | null;
+  umbrella: SingleCriUmbrellaExit | null;
+  statement: { equity: SingleCriStatement; cri: SingleCriStatement };
+  /** Read from the equity statement; `net` before the swaps in kind (the waterfall's input). */
+  returns: { tirEquity: number | null; moicEquity: number | null; net: number[] };
+  waterfall: SingleCriCompany[];
+}
+
 export interface PortfolioResult {
   items: { key: string; nome: string; cor: string; offset: number }[];
   combined: PortfolioCombined;
   /** Both views, absent when no item resolves. */
   statement: { equity?: Statement; cri?: Statement };
+  /** With `criModo` "unico" and some item resolved, else null. */
+  singleCri: SingleCri | null;
 }
 
 /** One month of an exported statement: `mes` and one number per column key. */

@@ -34,6 +34,9 @@ struct EquityFlow {
   std::optional<double> moic;
   std::optional<double> dy;
   double investido = 0.0;
+  // Calls for costs after the take-out, made at it: they net against the sale in that month,
+  // which is why `investido` can stay below `equityNec`.
+  double aporteAposTakeOut = 0.0;
   std::optional<double> valorSaida;
   std::optional<int> valMonth;
   std::optional<int> valMonthDefault;
@@ -76,6 +79,7 @@ void visitFields(const EquityFlow& v, F&& f) {
   f("moic", v.moic);
   f("dy", v.dy);
   f("investido", v.investido);
+  f("aporteAposTakeOut", v.aporteAposTakeOut);
   f("valorSaida", v.valorSaida);
   f("valMonth", v.valMonth);
   f("valMonthDefault", v.valMonthDefault);
