@@ -1,5 +1,5 @@
 import { useEffect, useRef, type ReactNode } from 'react';
-import { createPortal } from 'react-dom';
+import { Dialog } from './Dialog';
 
 /**
  * The interface's confirmation dialog: a title, a question, a confirming button (danger by
@@ -16,32 +16,19 @@ export function ConfirmDialog(props: {
   const { title, children, confirmLabel, onConfirm, onCancel, danger = true } = props;
   const cancelRef = useRef<HTMLButtonElement>(null);
 
-  useEffect(() => {
-    cancelRef.current?.focus();
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape') return;
-      event.stopPropagation();
-      onCancel();
-    };
-    document.addEventListener('keydown', onKey, true);
-    return () => document.removeEventListener('keydown', onKey, true);
-  }, [onCancel]);
+  useEffect(() => cancelRef.current?.focus(), []);
 
-  return createPortal(
-    <div className="orv-dialog-backdrop orv-dialog-backdrop--top" role="presentation">
-      <div className="orv-dialog" role="alertdialog" aria-modal="true" aria-label={title}>
-        <h2>{title}</h2>
-        <p>{children}</p>
-        <div className="orv-dialog-actions">
-          <button type="button" className={danger ? 'btn-danger' : 'btn-primary'} onClick={onConfirm}>
-            {confirmLabel}
-          </button>
-          <button type="button" className="btn-ghost" ref={cancelRef} onClick={onCancel}>
-            Cancelar
-          </button>
-        </div>
+  return (
+    <Dialog label={title} role="alertdialog" onCancel={onCancel}>
+      <p>{children}</p>
+      <div className="orv-dialog-actions">
+        <button type="button" className={danger ? 'btn-danger' : 'btn-primary'} onClick={onConfirm}>
+          {confirmLabel}
+        </button>
+        <button type="button" className="btn-ghost" ref={cancelRef} onClick={onCancel}>
+          Cancelar
+        </button>
       </div>
-    </div>,
-    document.body,
+    </Dialog>
   );
 }

@@ -1,5 +1,6 @@
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState, type DragEvent, type ReactNode } from 'react';
 import { ConfirmDialog } from '../common/ConfirmDialog';
+import { Dialog } from '../common/Dialog';
 import { uuidV4 } from '../common/ids';
 import { openOutgoingLink } from '../common/outgoingLink';
 import { useStore } from '../common/store';
@@ -646,39 +647,25 @@ function MenuItem({ label, onPick, danger }: { label: string; onPick: () => void
 function LinkDialog({ onAdd, onCancel }: { onAdd: (url: string, name: string) => void; onCancel: () => void }) {
   const [url, setUrl] = useState('');
   const [name, setName] = useState('');
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== 'Escape') return;
-      event.stopPropagation();
-      onCancel();
-    };
-    document.addEventListener('keydown', onKey, true);
-    return () => document.removeEventListener('keydown', onKey, true);
-  }, [onCancel]);
   return (
-    <div className="orv-dialog-backdrop orv-dialog-backdrop--top" role="presentation">
-      <form
-        className="orv-dialog docs-link-dialog"
-        role="dialog"
-        aria-modal="true"
-        aria-label="Adicionar link"
-        onSubmit={(e) => {
-          e.preventDefault();
-          if (url.trim()) onAdd(url, name);
-        }}
-      >
-        <h2>Adicionar link</h2>
-        <input autoFocus aria-label="Endereço" placeholder="https://…" value={url} onChange={(e) => setUrl(e.target.value)} />
-        <input aria-label="Nome" placeholder="Nome do link (ex.: Drive, Matrícula online…)" value={name} onChange={(e) => setName(e.target.value)} />
-        <div className="orv-dialog-actions">
-          <button type="submit" className="btn-primary" disabled={!url.trim()}>
-            Adicionar
-          </button>
-          <button type="button" className="btn-ghost" onClick={onCancel}>
-            Cancelar
-          </button>
-        </div>
-      </form>
-    </div>
+    <Dialog
+      label="Adicionar link"
+      className="docs-link-dialog"
+      onCancel={onCancel}
+      onSubmit={() => {
+        if (url.trim()) onAdd(url, name);
+      }}
+    >
+      <input autoFocus aria-label="Endereço" placeholder="https://…" value={url} onChange={(e) => setUrl(e.target.value)} />
+      <input aria-label="Nome" placeholder="Nome do link (ex.: Drive, Matrícula online…)" value={name} onChange={(e) => setName(e.target.value)} />
+      <div className="orv-dialog-actions">
+        <button type="submit" className="btn-primary" disabled={!url.trim()}>
+          Adicionar
+        </button>
+        <button type="button" className="btn-ghost" onClick={onCancel}>
+          Cancelar
+        </button>
+      </div>
+    </Dialog>
   );
 }

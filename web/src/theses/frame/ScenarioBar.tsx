@@ -1,30 +1,9 @@
-import { useCallback, useEffect, useState, type ReactNode } from 'react';
-import { createPortal } from 'react-dom';
+import { useCallback, useState } from 'react';
 import { ConfirmDialog } from '../../common/ConfirmDialog';
+import { Dialog } from '../../common/Dialog';
 import { CB_ID, defaultTarget, MAX_EXTRA_SCENARIOS, pickSource, type ScenarioRef } from '../model/scenarios';
 
 export type ReplaceMode = 'copy' | 'swap';
-
-function Dialog({ label, children, onCancel }: { label: string; children: ReactNode; onCancel: () => void }) {
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape') return;
-      e.stopPropagation();
-      onCancel();
-    };
-    document.addEventListener('keydown', onKey, true);
-    return () => document.removeEventListener('keydown', onKey, true);
-  }, [onCancel]);
-  return createPortal(
-    <div className="orv-dialog-backdrop orv-dialog-backdrop--top" role="presentation">
-      <div className="orv-dialog" role="dialog" aria-modal="true" aria-label={label}>
-        <h2>{label}</h2>
-        {children}
-      </div>
-    </div>,
-    document.body,
-  );
-}
 
 function ReplaceDialog(props: {
   scenarios: readonly ScenarioRef[];

@@ -1,23 +1,12 @@
-import { useEffect, useState } from 'react';
-import { createPortal } from 'react-dom';
+import { useState } from 'react';
+import { Dialog } from '../../common/Dialog';
 import { thesisKinds, type ThesisKindKey } from '../model/theses';
 
 /** "Nova tese": the kind of the thesis to create, the first one preselected. */
 export function NewThesisDialog({ onChoose, onCancel }: { onChoose: (kind: ThesisKindKey) => void; onCancel: () => void }) {
   const [kind, setKind] = useState<ThesisKindKey>(thesisKinds[0].key);
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key !== 'Escape') return;
-      e.stopPropagation();
-      onCancel();
-    };
-    document.addEventListener('keydown', onKey, true);
-    return () => document.removeEventListener('keydown', onKey, true);
-  }, [onCancel]);
-  return createPortal(
-    <div className="orv-dialog-backdrop orv-dialog-backdrop--top" role="presentation">
-      <div className="orv-dialog" role="dialog" aria-modal="true" aria-label="Nova tese">
-        <h2>Nova tese</h2>
+  return (
+    <Dialog label="Nova tese" onCancel={onCancel}>
         <p>Escolha o tipo de tese para este imóvel.</p>
         <div className="teses-kinds" role="radiogroup" aria-label="Tipo de tese">
           {thesisKinds.map((k) => (
@@ -35,8 +24,6 @@ export function NewThesisDialog({ onChoose, onCancel }: { onChoose: (kind: Thesi
             Cancelar
           </button>
         </div>
-      </div>
-    </div>,
-    document.body,
+    </Dialog>
   );
 }
