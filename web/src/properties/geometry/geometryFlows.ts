@@ -135,7 +135,6 @@ export const geometryImport = {
       }
       set({ status: 'idle' });
     } catch (error) {
-      // A library's own failure text means nothing to the user.
       const message = error instanceof GeometryFileError && error.message ? error.message : READ_FAILED;
       set({ status: 'idle', error: message });
     }

@@ -19,6 +19,7 @@ export const TEXTS = {
   shapefileWithoutShp: 'Shapefile (.zip) sem arquivo .shp.',
   shapefileInvalid: 'Shapefile inválido ou corrompido.',
   notWgs84: 'Coordenadas fora de WGS84 (graus lon/lat). Exporte em WGS84.',
+  readFailed: 'Erro ao ler o arquivo.',
 } as const;
 
 export interface GeometryFile {
@@ -44,7 +45,8 @@ export async function readGeometryFile(file: GeometryFile): Promise<FeatureColle
   } catch (error) {
     if (error instanceof GeometryFileError) throw error;
     if (error instanceof ZipRefused) throw new GeometryFileError(error.message);
-    throw error;
+    // A library's own failure text means nothing to the user.
+    throw new GeometryFileError(TEXTS.readFailed);
   }
   if (!inWgs84(fc)) throw new GeometryFileError(TEXTS.notWgs84);
   return fc;
@@ -137,8 +139,44 @@ interface DxfEntity {
   vertices?: { x?: number; y?: number }[];
 }
 
+type ScannerProto = { next(this: { _data: string[]; _steps?: number }): unknown; __bounded?: true };
+
+let dxfModule: Promise<typeof import('dxf-parser/dist/index.js')> | null = null;
+
+// The parser re-reads groups it does not expect (it steps back and starts the same entity
+// again), so some damaged files loop forever. A file of n lines holds n/2 groups; past a
+// generous multiple of that the parse is stopped.
+const loadDxf = () =>
+  (dxfModule ??= Promise.all([import('dxf-parser/dist/index.js'), import('dxf-parser/dist/DxfArrayScanner.js')]).then(([parser, scanner]) => {
+    const proto = (scanner.default as unknown as { prototype: ScannerProto }).prototype;
+    if (!proto.__bounded) {
+      const next = proto.next;
+      proto.next = function bounded(this: { _data: string[]; _steps?: number }) {
+        this._steps = (this._steps ?? 0) + 1;
+        if (this._steps > this._data.length * 2 + 100) throw new Error('estrutura de grupos inconsistente');
+        return next.call(this);
+      };
+      proto.__bounded = true;
+    }
+    return parser;
+  }));
+
+// Group codes are integers on every other line; a vertex count (code 90) larger than the file
+// would make the parser count empty vertices for minutes.
+function dxfStructureError(text: string): string | null {
+  const lines = text.split(/\r?\n/);
+  for (let i = 0; i + 1 < lines.length; i += 2) {
+    const code = (lines[i] as string).trim();
+    if (!/^-?\d{1,4}$/.test(code)) return `código de grupo inválido na linha ${i + 1}`;
+    if (code === '90' && !(Number((lines[i + 1] as string).trim()) <= lines.length)) return `contagem de vértices inválida na linha ${i + 2}`;
+  }
+  return null;
+}
+
 async function readDxf(text: string): Promise<FeatureCollection> {
-  const { default: DxfParser } = await import('dxf-parser');
+  const structure = dxfStructureError(text);
+  if (structure) throw new GeometryFileError(TEXTS.dxfInvalid(structure));
+  const { default: DxfParser } = await loadDxf();
   let entities: DxfEntity[] | undefined;
   try {
     entities = (new DxfParser().parseSync(text) as { entities?: DxfEntity[] } | null)?.entities;
