@@ -8,10 +8,12 @@ import { useDismiss } from './useDismiss';
 import type { BuiltArea, Detalhamento } from './record/shape';
 import { NEW_PROPERTY_NAME, TIPOLOGIAS } from './record/defaults';
 import { builtAreaGeometryRemoved, builtAreaSum, chosenTipologias, terrainRemoved } from './record/derived';
+import { DropTarget, ImportButton, ImportError, PointConfirmPanel } from './geometry/ImportControls';
+import { TERRAIN_TARGET } from './geometry/geometryRecord';
 
 // Areas read the same in every field, hint and total of the editor: up to two decimals.
 const fmt = (v: number) => formatValue(v, 0);
-const TERRAIN = 'terreno';
+const TERRAIN = TERRAIN_TARGET;
 
 function GeometryBlock(props: {
   target: string;
@@ -26,7 +28,7 @@ function GeometryBlock(props: {
   const { target, hasPolygon, polygonName, lat, lon, manual, onRemove, removeLabel } = props;
   const hasPoint = typeof lat === 'number' && typeof lon === 'number';
   return (
-    <div className="geo-block">
+    <DropTarget target={target} className="geo-block">
       <div className="geo-row">
         <span className="geo-key">Polígono</span>
         <span className="geo-value">{hasPolygon ? polygonName || 'definido' : 'não definido'}</span>
@@ -48,9 +50,7 @@ function GeometryBlock(props: {
         )}
       </div>
       <div className="geo-actions">
-        <button type="button" className="btn-ghost" title="Importar KMZ/KML" onClick={() => propertyView.goDraw(target)}>
-          Subir KMZ
-        </button>
+        <ImportButton target={target} />
         <button type="button" className="btn-ghost" onClick={() => propertyView.goDraw(target)}>
           No mapa
         </button>
@@ -60,7 +60,7 @@ function GeometryBlock(props: {
           </button>
         )}
       </div>
-    </div>
+    </DropTarget>
   );
 }
 
@@ -232,6 +232,10 @@ export function DetailPanel({ d }: { d: Detalhamento }) {
           </div>
         );
       })}
+      <PointConfirmPanel
+        targetLabel={(target) => (target === TERRAIN ? 'Terreno' : built.find((b) => b.id === target)?.name.trim() || 'Galpão')}
+      />
+      <ImportError />
     </aside>
   );
 }
