@@ -22,10 +22,12 @@ function GeometryBlock(props: {
   lat: number | null | undefined;
   lon: number | null | undefined;
   manual: boolean;
+  area?: number | null | undefined;
+  perimeter?: number | null | undefined;
   onRemove?: () => void;
   removeLabel: string;
 }) {
-  const { target, hasPolygon, polygonName, lat, lon, manual, onRemove, removeLabel } = props;
+  const { target, hasPolygon, polygonName, lat, lon, manual, onRemove, removeLabel, area, perimeter } = props;
   const hasPoint = typeof lat === 'number' && typeof lon === 'number';
   return (
     <DropTarget target={target} className="geo-block">
@@ -38,6 +40,14 @@ function GeometryBlock(props: {
           </button>
         )}
       </div>
+      {hasPolygon && typeof area === 'number' && typeof perimeter === 'number' && (
+        <div className="geo-row geo-metrics">
+          <span className="geo-key">Cálculo</span>
+          <span className="geo-value">
+            {fmt(area)} m² · perímetro {fmt(perimeter)} m
+          </span>
+        </div>
+      )}
       <div className="geo-row">
         <span className="geo-key">Ponto</span>
         <span className="geo-value">
@@ -169,6 +179,8 @@ export function DetailPanel({ d }: { d: Detalhamento }) {
         lat={d.centroid_lat}
         lon={d.centroid_lon}
         manual={d.point_manual === true}
+        area={d.area_m2}
+        perimeter={d.perimeter_m}
         removeLabel="Remover polígono e ponto"
         onRemove={d.geojson != null ? () => workspaceTabs.updateActiveField('detalhamento', terrainRemoved(d)) : undefined}
       />
@@ -226,6 +238,8 @@ export function DetailPanel({ d }: { d: Detalhamento }) {
               lat={b.centroid_lat}
               lon={b.centroid_lon}
               manual={b.point_manual === true}
+              area={b.area_m2}
+              perimeter={b.perimeter_m}
               removeLabel="Remover"
               onRemove={() => writeBuilt(built.map((x) => (x.id === b.id ? builtAreaGeometryRemoved(x) : x)))}
             />

@@ -270,13 +270,13 @@ export default function PropertyMap({ record }: { record: Json }) {
       <div ref={container} className="property-map-target" data-testid="property-map" />
       <div className="draw-tools" role="toolbar" aria-label="Ferramentas de desenho">
         <button type="button" className={`icon-btn${mode === 'polygon' ? ' is-active' : ''}`} title="Desenhar polígono" disabled={!ready} onClick={() => tool('polygon')}>
-          ⬠
+          <svg viewBox="0 0 16 16" width="14" height="14" aria-hidden="true"><path d="M8 1.5 14.5 6 12 14.5H4L1.5 6Z" fill="none" stroke="currentColor" strokeWidth="1.5" /></svg>
         </button>
         <button type="button" className={`icon-btn${mode === 'point' ? ' is-active' : ''}`} title="Marcar ponto" disabled={!ready} onClick={() => tool('point')}>
-          •
+          <svg viewBox="0 0 16 16" width="14" height="14" aria-hidden="true"><circle cx="8" cy="8" r="4" fill="currentColor" /></svg>
         </button>
         <button type="button" className="icon-btn" title="Apagar" disabled={!ready} onClick={remove}>
-          🗑
+          <svg viewBox="0 0 16 16" width="14" height="14" aria-hidden="true"><path d="M3 4.5h10M6.5 4.5V3h3v1.5M4.5 4.5l.7 9h5.6l.7-9" fill="none" stroke="currentColor" strokeWidth="1.4" /></svg>
         </button>
       </div>
       <AddressSearch map={mapRef} ready={ready} />
