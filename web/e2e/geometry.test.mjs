@@ -96,6 +96,23 @@ test('a KMZ and a drawn polygon on a new property survive a reload', async () =>
   const d = await onServer();
   assert.equal(d?.source_filename, 'lote.kmz');
   assert.equal(d?.built_areas?.[0]?.source_filename, 'Desenho no mapa');
+
+  // The point confirmation panel and a refused file, in both themes.
+  const terrainInput = panel(page).locator('input[type=file][data-import-target="imovel"]');
+  const points = { type: 'MultiPoint', coordinates: [[-46.6, -23.5], [-46.61, -23.51]] };
+  await terrainInput.setInputFiles({ name: 'pontos.geojson', mimeType: 'application/geo+json', buffer: Buffer.from(JSON.stringify(points)) });
+  await panel(page).getByText('2 pontos · Terreno').waitFor();
+  await page.screenshot({ path: join(resultsDir, 'geometry-points-light.png') });
+  await page.getByTitle('Mudar para tema escuro').click();
+  await page.screenshot({ path: join(resultsDir, 'geometry-points-dark.png') });
+  await panel(page).getByRole('button', { name: 'Cancelar' }).click();
+  const utm = 'LWPOLYLINE\n8\nLote\n90\n3\n70\n1\n10\n500000\n20\n7400000\n10\n500100\n20\n7400000\n10\n500100\n20\n7400100';
+  await terrainInput.setInputFiles({ name: 'utm.dxf', mimeType: 'application/dxf', buffer: Buffer.from(`0\nSECTION\n2\nENTITIES\n0\n${utm}\n0\nENDSEC\n0\nEOF`) });
+  await panel(page).getByRole('alert').getByText('Coordenadas fora de WGS84 (graus lon/lat). Exporte em WGS84.').waitFor();
+  await page.screenshot({ path: join(resultsDir, 'geometry-error-dark.png') });
+  await page.getByTitle('Mudar para tema claro').click();
+  await page.screenshot({ path: join(resultsDir, 'geometry-error-light.png') });
+  assert.equal((await onServer())?.source_filename, 'lote.kmz');
   assert.deepEqual(unexpected(problems), []);
   await context.close();
 });
