@@ -184,6 +184,8 @@ export function DetailPanel({ d }: { d: Detalhamento }) {
         removeLabel="Remover polígono e ponto"
         onRemove={d.geojson != null ? () => workspaceTabs.updateActiveField('detalhamento', terrainRemoved(d)) : undefined}
       />
+      {/* Only the terrain asks for a radius: a built area takes its first point as is. */}
+      <PointConfirmPanel targetLabel={() => 'Terreno'} />
 
       <h3 className="panel-section">Área</h3>
       <label className="field">
@@ -246,9 +248,6 @@ export function DetailPanel({ d }: { d: Detalhamento }) {
           </div>
         );
       })}
-      <PointConfirmPanel
-        targetLabel={(target) => (target === TERRAIN ? 'Terreno' : built.find((b) => b.id === target)?.name.trim() || 'Galpão')}
-      />
       <ImportError />
     </aside>
   );

@@ -1,7 +1,7 @@
 // File import into a target: the picker button, drops onto a block, the point confirmation
 // panel and the error box of the detail panel.
 
-import { useRef, useState, type DragEvent, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type DragEvent, type ReactNode } from 'react';
 import { useStore } from '../../common/store';
 import { geometryImport, geometryImportStore } from './geometryFlows';
 import { TERRAIN_TARGET } from './geometryRecord';
@@ -127,9 +127,14 @@ export function PointConfirmPanel({ targetLabel }: { targetLabel: (target: strin
 
 export function ImportError() {
   const error = useStore(geometryImportStore, (s) => s.error);
+  const box = useRef<HTMLDivElement>(null);
+  // The box sits at the foot of a scrolling panel; a refused file must not go unseen.
+  useEffect(() => {
+    if (error) box.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [error]);
   if (!error) return null;
   return (
-    <div className="import-error" role="alert">
+    <div className="import-error" role="alert" ref={box}>
       {error}
       <button type="button" className="icon-btn" title="Fechar" onClick={geometryImport.clearError}>
         ×
