@@ -29,7 +29,8 @@ const PLAIN_STYLE: MapStyle = {
 const EMPTY: FeatureCollection = { type: 'FeatureCollection', features: [] };
 const STORED_LAYERS = ['terreno-fill', 'terreno-line', 'galpoes-fill', 'galpoes-line', 'pontos'];
 
-function collect(d: Detalhamento) {
+// Only what the layers draw: typing a name must not resend megabytes of geometry to the map.
+function collect(d: Pick<Detalhamento, 'geojson' | 'built_areas' | 'centroid_lat' | 'centroid_lon'>) {
   const polys = (fc: unknown) =>
     ((fc as FeatureCollection | null)?.features ?? []).filter((f) => f?.geometry?.type === 'Polygon' || f?.geometry?.type === 'MultiPolygon');
   const point = (lon: unknown, lat: unknown, terrain: boolean): Feature[] =>
@@ -93,7 +94,8 @@ export default function PropertyMap({ record }: { record: Json }) {
     dRef.current = d;
   }, [d]);
   const [radius, setRadius] = useState('150');
-  const data = useMemo(() => collect(d), [d]);
+  const { geojson, built_areas, centroid_lat, centroid_lon } = d;
+  const data = useMemo(() => collect({ geojson, built_areas, centroid_lat, centroid_lon }), [geojson, built_areas, centroid_lat, centroid_lon]);
   const targets = saveTargets(d);
 
   // A target pre-selected by the detail panel ("No mapa") is taken once, now or later.
@@ -182,21 +184,22 @@ export default function PropertyMap({ record }: { record: Json }) {
     };
   }, [failure]);
 
-  // Stored layers follow the record; the view refits when the terrain geometry changes.
-  const terrainKey = JSON.stringify(d.geojson ?? null);
-  const lastTerrain = useRef<string | null>(null);
+  // Stored layers follow the record; the view refits when the terrain geometry changes (a new
+  // geometry is a new object: comparing by reference spares serialising megabytes per render).
+  const terrain = d.geojson ?? null;
+  const lastTerrain = useRef<unknown>(undefined);
   useEffect(() => {
     const map = mapRef.current;
     if (!map || !ready) return;
     (map.getSource('terreno') as GeoJSONSource | undefined)?.setData(data.terrain as never);
     (map.getSource('galpoes') as GeoJSONSource | undefined)?.setData(data.built as never);
     (map.getSource('pontos') as GeoJSONSource | undefined)?.setData(data.points as never);
-    if (lastTerrain.current !== terrainKey) {
+    if (lastTerrain.current !== terrain) {
       const box = boundsOf(data.terrain) ?? boundsOf(data.built) ?? boundsOf(data.points);
-      if (box) map.fitBounds(box, { padding: 70, maxZoom: 17, duration: lastTerrain.current === null ? 0 : 700 });
-      lastTerrain.current = terrainKey;
+      if (box) map.fitBounds(box, { padding: 70, maxZoom: 17, duration: lastTerrain.current === undefined ? 0 : 700 });
+      lastTerrain.current = terrain;
     }
-  }, [data, terrainKey, ready]);
+  }, [data, terrain, ready]);
 
   // An edit request loads the target's geometry into the tools, once the map is ready.
   useEffect(() => {
