@@ -12,7 +12,7 @@ import type { Detalhamento, Json } from '../record/shape';
 import { propertyView, propertyViewStore } from '../store/propertyViewStore';
 import { mapSettings, webglAvailable } from '../mapData';
 import { AddressSearch } from './AddressSearch';
-import { drawnPolygons, drawnState, drawRadius, editableFeatures, firstDrawnPoint, saveLabel, saveTargets, type DrawnState } from './drawing';
+import { drawnPolygons, drawnState, drawRadius, editableFeatures, firstDrawnPoint, newAreaName, saveLabel, saveTargets, type DrawnState } from './drawing';
 import { setBuiltAreaGeometry, setBuiltAreaPoint, setPropertyGeometry, setPropertyPoint } from './geometryFlows';
 import { DRAWN_FILENAME, NEW_AREA_TARGET, TERRAIN_TARGET } from './geometryRecord';
 import type { Feature, FeatureCollection } from './metrics';
@@ -254,7 +254,7 @@ export default function PropertyMap({ record }: { record: Json }) {
     const point = firstDrawnPoint(snapshot);
     const isNew = selected === NEW_AREA_TARGET;
     const areaId = isNew ? uuidV4() : selected;
-    const newName = isNew ? `Galpão ${(d.built_areas?.length ?? 0) + 1}` : null;
+    const newName = isNew ? newAreaName(d) : null;
     if (polygons.features.length > 0) {
       if (selected === TERRAIN_TARGET) await setPropertyGeometry(polygons, DRAWN_FILENAME, 'polygon', null);
       else await setBuiltAreaGeometry(areaId, polygons, DRAWN_FILENAME, 'polygon', null, newName);

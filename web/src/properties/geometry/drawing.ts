@@ -57,6 +57,9 @@ export function saveLabel(d: Detalhamento, target: string, editing: boolean): st
   return `Usar como ${d.built_areas?.find((a) => a.id === target)?.name.trim() || 'Área construída'}`;
 }
 
+/** A built area drawn as new is named after its position. */
+export const newAreaName = (d: Detalhamento) => `Galpão ${(d.built_areas?.length ?? 0) + 1}`;
+
 /** The map's "Raio": an invalid entry is 150 m, kept within 10–5,000 m. */
 export function drawRadius(text: string): number {
   const value = Number(text.replace(',', '.'));
