@@ -8,10 +8,12 @@ import { useDismiss } from './useDismiss';
 import type { BuiltArea, Detalhamento } from './record/shape';
 import { NEW_PROPERTY_NAME, TIPOLOGIAS } from './record/defaults';
 import { builtAreaGeometryRemoved, builtAreaSum, chosenTipologias, terrainRemoved } from './record/derived';
+import { DropTarget, ImportButton, ImportError, PointConfirmPanel } from './geometry/ImportControls';
+import { TERRAIN_TARGET } from './geometry/geometryRecord';
 
 // Areas read the same in every field, hint and total of the editor: up to two decimals.
 const fmt = (v: number) => formatValue(v, 0);
-const TERRAIN = 'terreno';
+const TERRAIN = TERRAIN_TARGET;
 
 function GeometryBlock(props: {
   target: string;
@@ -20,13 +22,15 @@ function GeometryBlock(props: {
   lat: number | null | undefined;
   lon: number | null | undefined;
   manual: boolean;
+  area?: number | null | undefined;
+  perimeter?: number | null | undefined;
   onRemove?: () => void;
   removeLabel: string;
 }) {
-  const { target, hasPolygon, polygonName, lat, lon, manual, onRemove, removeLabel } = props;
+  const { target, hasPolygon, polygonName, lat, lon, manual, onRemove, removeLabel, area, perimeter } = props;
   const hasPoint = typeof lat === 'number' && typeof lon === 'number';
   return (
-    <div className="geo-block">
+    <DropTarget target={target} className="geo-block">
       <div className="geo-row">
         <span className="geo-key">Polígono</span>
         <span className="geo-value">{hasPolygon ? polygonName || 'definido' : 'não definido'}</span>
@@ -36,6 +40,14 @@ function GeometryBlock(props: {
           </button>
         )}
       </div>
+      {hasPolygon && typeof area === 'number' && typeof perimeter === 'number' && (
+        <div className="geo-row geo-metrics">
+          <span className="geo-key">Cálculo</span>
+          <span className="geo-value">
+            {fmt(area)} m² · perímetro {fmt(perimeter)} m
+          </span>
+        </div>
+      )}
       <div className="geo-row">
         <span className="geo-key">Ponto</span>
         <span className="geo-value">
@@ -48,9 +60,7 @@ function GeometryBlock(props: {
         )}
       </div>
       <div className="geo-actions">
-        <button type="button" className="btn-ghost" title="Importar KMZ/KML" onClick={() => propertyView.goDraw(target)}>
-          Subir KMZ
-        </button>
+        <ImportButton target={target} />
         <button type="button" className="btn-ghost" onClick={() => propertyView.goDraw(target)}>
           No mapa
         </button>
@@ -60,7 +70,7 @@ function GeometryBlock(props: {
           </button>
         )}
       </div>
-    </div>
+    </DropTarget>
   );
 }
 
@@ -169,9 +179,13 @@ export function DetailPanel({ d }: { d: Detalhamento }) {
         lat={d.centroid_lat}
         lon={d.centroid_lon}
         manual={d.point_manual === true}
+        area={d.area_m2}
+        perimeter={d.perimeter_m}
         removeLabel="Remover polígono e ponto"
         onRemove={d.geojson != null ? () => workspaceTabs.updateActiveField('detalhamento', terrainRemoved(d)) : undefined}
       />
+      {/* Only the terrain asks for a radius: a built area takes its first point as is. */}
+      <PointConfirmPanel targetLabel={() => 'Terreno'} />
 
       <h3 className="panel-section">Área</h3>
       <label className="field">
@@ -226,12 +240,15 @@ export function DetailPanel({ d }: { d: Detalhamento }) {
               lat={b.centroid_lat}
               lon={b.centroid_lon}
               manual={b.point_manual === true}
+              area={b.area_m2}
+              perimeter={b.perimeter_m}
               removeLabel="Remover"
               onRemove={() => writeBuilt(built.map((x) => (x.id === b.id ? builtAreaGeometryRemoved(x) : x)))}
             />
           </div>
         );
       })}
+      <ImportError />
     </aside>
   );
 }

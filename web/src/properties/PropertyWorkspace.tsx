@@ -1,4 +1,4 @@
-import { useCallback } from 'react';
+import { lazy, Suspense, useCallback } from 'react';
 import { hasPermission } from '../common/permissions';
 import { useStore } from '../common/store';
 import { DocumentsTab, type DocEntry } from '../documents';
@@ -15,6 +15,11 @@ import { detalhamentoOf, hasTerrainGeometry } from './record/derived';
 import { useProjetosUpdate } from './useProjetosUpdate';
 import { mapSettings } from './mapData';
 import { VIEW_TABS, OTHER_TABS, effectiveViewTab, NEEDS_GEOMETRY, type ViewTabKey } from './viewTabs';
+import { DropTarget } from './geometry/ImportControls';
+import { TERRAIN_TARGET } from './geometry/geometryRecord';
+
+// The map and its drawing tools are a chunk of their own, loaded when the tab first shows.
+const PropertyMap = lazy(() => import('./geometry/PropertyMap'));
 
 const NO_GEOMETRY_BEFORE = 'Defina o imóvel primeiro — desenhe na aba';
 const NO_GEOMETRY_AFTER = ' (ponto ou polígono) ou suba um KMZ no painel à esquerda. As análises aparecem aqui.';
@@ -51,6 +56,13 @@ function TabContent({ tabKey, record, isAdmin }: { tabKey: ViewTabKey; record: J
       </div>
     );
   }
+  if (tabKey === 'mapa') {
+    return (
+      <Suspense fallback={<div className="view-empty">Carregando mapa…</div>}>
+        <PropertyMap record={record} />
+      </Suspense>
+    );
+  }
   if (tabKey === 'ocupacao') return <OcupacaoEditor d={d} />;
   if (tabKey === 'documentos') return <ComercialEditor record={record} />;
   if (tabKey === 'implantacao') return <DocumentsPane record={record} isAdmin={isAdmin} />;
@@ -85,7 +97,9 @@ export function PropertyWorkspace({ tab, hidden = [] }: { tab: WorkspaceTab; hid
   const visible = VIEW_TABS.filter((t) => !hidden.includes(t.key) && !OTHER_TABS.includes(t.key) && !withoutAccess(t.key));
 
   return (
-    <div className="property-workspace">
+    // A geometry file dropped anywhere on the property becomes its terrain; the detail panel's
+    // blocks take drops for their own target first.
+    <DropTarget target={TERRAIN_TARGET} className="property-workspace">
       {view.detalhePanelOpen && <DetailPanel d={detalhamentoOf(record)} />}
       <section className="property-view">
         <nav className="view-bar">
@@ -175,6 +189,6 @@ export function PropertyWorkspace({ tab, hidden = [] }: { tab: WorkspaceTab; hid
           <TabContent tabKey={active} record={record} isAdmin={isAdmin} />
         </div>
       </section>
-    </div>
+    </DropTarget>
   );
 }

@@ -3,6 +3,7 @@
 // server does not answer; it runs when the server confirms the session); live sync while
 // signed in; autosave; at sign-out what waits is sent and the user's workspace put away.
 
+import { featuresOf, registerGeoReader } from '../../documents';
 import '../../documents/store/documentsRuntime';
 import { entrySteps } from '../../session/store/entrySteps';
 import { sessionStore } from '../../session/store/sessionStore';
@@ -11,6 +12,17 @@ import { createLiveSync, kvNamespaces } from '../../platform/liveSync';
 import { platformApi } from '../../platform/platformApi';
 import { propertyStore } from './propertyStore';
 import { workspaceTabs } from './workspaceTabsStore';
+
+// Geographic documents other than GeoJSON (KMZ, KML, zipped shapefile, DXF) become map layers
+// through the geometry readers, loaded on first use.
+registerGeoReader(async (file) => {
+  const { readGeometryFile } = await import('../geometry/readers');
+  try {
+    return { features: featuresOf(await readGeometryFile(file)), overlays: [] };
+  } catch {
+    return null;
+  }
+});
 
 let localHydration: Promise<void> | null = null;
 let boundUser: Promise<void> | null = null;

@@ -1,0 +1,62 @@
+// Importing geometry files in Chromium: a 5 MB KMZ and a 20,000-vertex zipped shapefile, from
+// the file picker's change event to the stored geometry showing in the detail panel.
+// usage: node bench/geometryImport.bench.mjs [runs]   (from web/, after `npx vite build`)
+import { launchBrowser } from '../e2e/support/browser.mjs';
+import { bigKmz, circleRing, shapefileZip, UTM23S_PRJ } from '../e2e/support/geoFixtures.mjs';
+import { startServer } from '../e2e/support/server.mjs';
+import { bootstrapPassword, firstSignIn } from '../e2e/support/signIn.mjs';
+
+const RUNS = Number(process.argv[2] ?? 3);
+const EMAIL = 'bench-geo@orv.test';
+
+const kmz = bigKmz(6 * 1024 * 1024); // about 5 MB once compressed
+const shp = shapefileZip([circleRing(500000, 7400000, 400, 19_999)], { prj: UTM23S_PRJ });
+const FILES = [
+  { label: `KMZ ${(kmz.length / 1024 / 1024).toFixed(1)} MB`, name: 'grande.kmz', bytes: kmz },
+  { label: 'shapefile 20.000 vértices (UTM 23S, reprojetado)', name: 'lote20k.zip', bytes: shp },
+];
+
+const server = await startServer({ extraArgs: ['--bootstrap-admin', EMAIL] });
+const browser = await launchBrowser();
+try {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 880 } });
+  const page = await context.newPage();
+  await page.goto(`${server.url}/`);
+  await firstSignIn(page, { email: EMAIL, temporary: await bootstrapPassword(server), password: 'Bench-geo-senha-1' });
+  if ((await page.locator('[data-view="home"]').count()) > 0) await page.getByTitle(/linha Imóveis$/).click();
+  await page.getByRole('tab', { name: 'Imóveis', exact: true }).click();
+  await page.getByRole('button', { name: 'Adicionar Imóvel' }).first().click();
+  const input = page.locator('input[type=file][data-import-target="imovel"]');
+  await input.waitFor({ state: 'attached' });
+
+  for (const file of FILES) {
+    const times = [];
+    for (let run = 0; run < RUNS + 1; run += 1) {
+      const name = `${run}-${file.name}`;
+      await page.evaluate((expected) => {
+        window.__geoDone = new Promise((done) => {
+          const input = document.querySelector('input[type=file][data-import-target="imovel"]');
+          input.addEventListener('change', () => (window.__geoT0 = performance.now()), { once: true, capture: true });
+          const observer = new MutationObserver(() => {
+            const shown = [...document.querySelectorAll('.geo-value')].some((el) => el.textContent === expected);
+            if (shown) {
+              observer.disconnect();
+              done(performance.now() - window.__geoT0);
+            }
+          });
+          observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+        });
+      }, name);
+      await input.setInputFiles({ name, mimeType: 'application/octet-stream', buffer: Buffer.from(file.bytes) });
+      const ms = await page.evaluate(() => window.__geoDone);
+      if (run > 0) times.push(ms); // the first run also loads the reader chunks
+    }
+    times.sort((a, b) => a - b);
+    const median = times[Math.floor(times.length / 2)];
+    console.log(`${file.label}: mediana ${median.toFixed(0)} ms (execuções: ${times.map((t) => t.toFixed(0)).join(', ')})`);
+  }
+  await context.close();
+} finally {
+  await browser.close();
+  await server.stop();
+}

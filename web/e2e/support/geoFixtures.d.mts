@@ -1,0 +1,10 @@
+type Pos = [number, number];
+export const UTM23S_PRJ: string;
+export function kml(parts?: { polygons?: Pos[][]; points?: Pos[]; extra?: string }): string;
+export function zip(entries: [string, string | Uint8Array][], level?: number): Uint8Array;
+export function square(lon: number, lat: number, side: number): Pos[];
+export function dxf(polylines: Pos[][]): string;
+export function shapefile(rings: Pos[][]): { shp: Uint8Array; shx: Uint8Array; dbf: Uint8Array };
+export function shapefileZip(rings: Pos[][], options?: { prj?: string | null; name?: string }): Uint8Array;
+export function circleRing(x: number, y: number, radius: number, n: number): Pos[];
+export function bigKmz(bytes: number): Uint8Array;

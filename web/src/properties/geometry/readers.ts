@@ -1,0 +1,244 @@
+// Geometry files to GeoJSON: KMZ, KML, zipped shapefile, DXF and GeoJSON. Every failure is a
+// `GeometryFileError` whose message is the one the user reads; a file that is read is also
+// checked for longitude/latitude degrees, since a record reaches every colleague as saved.
+
+import { unzipEntries, ZipRefused } from './safeUnzip';
+import type { Feature, FeatureCollection, Position } from './metrics';
+
+export class GeometryFileError extends Error {}
+
+export const ACCEPTED_EXTENSIONS = '.kmz,.kml,.geojson,.json,.zip,.dxf';
+export const TEXTS = {
+  unsupported: (ext: string) => `Formato não suportado: .${ext}. Aceitos: KMZ, KML, GeoJSON, Shapefile (.zip), DXF.`,
+  kmzWithoutKml: 'KMZ não contém arquivo .kml interno',
+  kmlInvalid: 'KML inválido — erro de parsing XML',
+  dxfInvalid: (message: string) => `DXF inválido: ${message || 'erro de parse'}`,
+  dxfEmpty: 'DXF sem entidades',
+  dxfNoPolyline: 'DXF não contém polilinhas fechadas. Exporte com LWPOLYLINE/POLYLINE em WGS84.',
+  geojsonInvalid: 'GeoJSON inválido — esperado FeatureCollection, Feature ou Geometry',
+  shapefileWithoutShp: 'Shapefile (.zip) sem arquivo .shp.',
+  shapefileInvalid: 'Shapefile inválido ou corrompido.',
+  notWgs84: 'Coordenadas fora de WGS84 (graus lon/lat). Exporte em WGS84.',
+  readFailed: 'Erro ao ler o arquivo.',
+} as const;
+
+export interface GeometryFile {
+  name: string;
+  arrayBuffer(): Promise<ArrayBuffer>;
+}
+
+export function fileExtension(name: string): string {
+  const dot = name.lastIndexOf('.');
+  return dot < 0 ? '' : name.slice(dot + 1).toLowerCase();
+}
+
+const decodeText = (bytes: Uint8Array) => new TextDecoder('utf-8').decode(bytes);
+
+export async function readGeometryFile(file: GeometryFile): Promise<FeatureCollection> {
+  const ext = fileExtension(file.name);
+  const reader = READERS[ext];
+  if (!reader) throw new GeometryFileError(TEXTS.unsupported(ext));
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  let fc: FeatureCollection;
+  try {
+    fc = await reader(bytes);
+  } catch (error) {
+    if (error instanceof GeometryFileError) throw error;
+    if (error instanceof ZipRefused) throw new GeometryFileError(error.message);
+    // A library's own failure text means nothing to the user.
+    throw new GeometryFileError(TEXTS.readFailed);
+  }
+  if (!inWgs84(fc)) throw new GeometryFileError(TEXTS.notWgs84);
+  return fc;
+}
+
+const READERS: Record<string, (bytes: Uint8Array) => Promise<FeatureCollection>> = {
+  kmz: readKmz,
+  kml: async (bytes) => readKml(decodeText(bytes)),
+  zip: readShapefileZip,
+  dxf: async (bytes) => readDxf(decodeText(bytes)),
+  geojson: async (bytes) => readGeoJson(decodeText(bytes)),
+  json: async (bytes) => readGeoJson(decodeText(bytes)),
+};
+
+async function readKmz(bytes: Uint8Array): Promise<FeatureCollection> {
+  // Archive order; the KML may sit in a subfolder.
+  let taken = false;
+  const entries = await unzipEntries(bytes, (name) => {
+    if (taken || !name.toLowerCase().endsWith('.kml')) return false;
+    taken = true;
+    return true;
+  });
+  const first = entries[0];
+  if (!first) throw new GeometryFileError(TEXTS.kmzWithoutKml);
+  return readKml(decodeText(first.bytes));
+}
+
+let toGeoJson: Promise<typeof import('@tmcw/togeojson')> | null = null;
+
+async function readKml(text: string): Promise<FeatureCollection> {
+  // The browser's parser loads no external entities; internal ones (the "billion laughs")
+  // have no place in a KML either, so any entity declaration is refused before parsing.
+  if (/<!ENTITY/i.test(text)) throw new GeometryFileError(TEXTS.kmlInvalid);
+  let doc: Document;
+  try {
+    doc = new DOMParser().parseFromString(text, 'application/xml');
+  } catch {
+    throw new GeometryFileError(TEXTS.kmlInvalid);
+  }
+  if (!doc.documentElement || doc.getElementsByTagName('parsererror').length > 0) {
+    throw new GeometryFileError(TEXTS.kmlInvalid);
+  }
+  const { kml } = await (toGeoJson ??= import('@tmcw/togeojson'));
+  const fc = kml(doc) as unknown as FeatureCollection;
+  // A ground overlay's box is where an image lies, not the terrain.
+  return {
+    type: 'FeatureCollection',
+    features: fc.features.filter((f) => f.properties?.['@geometry-type'] !== 'groundoverlay'),
+  };
+}
+
+type ShpModule = {
+  parseShp: (shp: DataView, prj?: string) => Feature['geometry'][];
+  parseDbf: (dbf: DataView, cpg?: string) => Record<string, unknown>[];
+};
+
+async function readShapefileZip(bytes: Uint8Array): Promise<FeatureCollection> {
+  const parts = /\.(shp|dbf|prj|cpg)$/i;
+  const entries = await unzipEntries(bytes, (name) => parts.test(name) && !name.includes('__MACOSX'));
+  const layers = new Map<string, Partial<Record<'shp' | 'dbf' | 'prj' | 'cpg', Uint8Array>>>();
+  for (const entry of entries) {
+    const base = entry.name.slice(0, -4);
+    const kind = entry.name.slice(-3).toLowerCase() as 'shp' | 'dbf' | 'prj' | 'cpg';
+    const layer = layers.get(base) ?? {};
+    layer[kind] = entry.bytes;
+    layers.set(base, layer);
+  }
+  const withShp = [...layers.values()].filter((l) => l.shp);
+  if (withShp.length === 0) throw new GeometryFileError(TEXTS.shapefileWithoutShp);
+  const shp = (await import('shpjs')) as unknown as ShpModule;
+  const features: Feature[] = [];
+  for (const layer of withShp) {
+    const view = (b: Uint8Array) => new DataView(b.buffer, b.byteOffset, b.byteLength);
+    try {
+      // With a .prj the positions come back in WGS 84; without one they stay as stored and
+      // the degree check below refuses projected ones.
+      const geometries = shp.parseShp(view(layer.shp as Uint8Array), layer.prj ? decodeText(layer.prj) : undefined);
+      const rows = layer.dbf ? shp.parseDbf(view(layer.dbf), layer.cpg ? decodeText(layer.cpg) : undefined) : [];
+      geometries.forEach((geometry, i) => features.push({ type: 'Feature', geometry, properties: rows[i] ?? {} }));
+    } catch {
+      throw new GeometryFileError(TEXTS.shapefileInvalid);
+    }
+  }
+  return { type: 'FeatureCollection', features };
+}
+
+interface DxfEntity {
+  type?: string;
+  layer?: string;
+  vertices?: { x?: number; y?: number }[];
+}
+
+type ScannerProto = { next(this: { _data: string[]; _steps?: number }): unknown; __bounded?: true };
+
+let dxfModule: Promise<typeof import('dxf-parser/dist/index.js')> | null = null;
+
+// The parser re-reads groups it does not expect (it steps back and starts the same entity
+// again), so some damaged files loop forever. A file of n lines holds n/2 groups; past a
+// generous multiple of that the parse is stopped.
+const loadDxf = () =>
+  (dxfModule ??= Promise.all([import('dxf-parser/dist/index.js'), import('dxf-parser/dist/DxfArrayScanner.js')]).then(([parser, scanner]) => {
+    const proto = (scanner.default as unknown as { prototype: ScannerProto }).prototype;
+    if (!proto.__bounded) {
+      const next = proto.next;
+      proto.next = function bounded(this: { _data: string[]; _steps?: number }) {
+        this._steps = (this._steps ?? 0) + 1;
+        if (this._steps > this._data.length * 2 + 100) throw new Error('estrutura de grupos inconsistente');
+        return next.call(this);
+      };
+      proto.__bounded = true;
+    }
+    return parser;
+  }));
+
+// Group codes are integers on every other line; a vertex count (code 90) larger than the file
+// would make the parser count empty vertices for minutes.
+function dxfStructureError(text: string): string | null {
+  const lines = text.split(/\r?\n/);
+  for (let i = 0; i + 1 < lines.length; i += 2) {
+    const code = (lines[i] as string).trim();
+    if (!/^-?\d{1,4}$/.test(code)) return `código de grupo inválido na linha ${i + 1}`;
+    if (code === '90' && !(Number((lines[i + 1] as string).trim()) <= lines.length)) return `contagem de vértices inválida na linha ${i + 2}`;
+  }
+  return null;
+}
+
+async function readDxf(text: string): Promise<FeatureCollection> {
+  const structure = dxfStructureError(text);
+  if (structure) throw new GeometryFileError(TEXTS.dxfInvalid(structure));
+  const { default: DxfParser } = await loadDxf();
+  let entities: DxfEntity[] | undefined;
+  try {
+    entities = (new DxfParser().parseSync(text) as { entities?: DxfEntity[] } | null)?.entities;
+  } catch (error) {
+    throw new GeometryFileError(TEXTS.dxfInvalid(error instanceof Error ? error.message : ''));
+  }
+  if (!entities || entities.length === 0) throw new GeometryFileError(TEXTS.dxfEmpty);
+  const features: Feature[] = [];
+  for (const entity of entities) {
+    if (entity.type !== 'LWPOLYLINE' && entity.type !== 'POLYLINE') continue;
+    const ring: Position[] = (entity.vertices ?? []).map((v) => [Number(v.x), Number(v.y)]);
+    if (ring.length < 3) continue;
+    const first = ring[0] as Position;
+    const last = ring[ring.length - 1] as Position;
+    if (first[0] !== last[0] || first[1] !== last[1]) ring.push([first[0], first[1]]);
+    features.push({
+      type: 'Feature',
+      properties: { layer: entity.layer ?? null, source: 'dxf' },
+      geometry: { type: 'Polygon', coordinates: [ring] },
+    });
+  }
+  if (features.length === 0) throw new GeometryFileError(TEXTS.dxfNoPolyline);
+  return { type: 'FeatureCollection', features };
+}
+
+const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+
+function readGeoJson(text: string): FeatureCollection {
+  let value: unknown;
+  try {
+    value = JSON.parse(text);
+  } catch (error) {
+    throw new GeometryFileError(error instanceof Error ? error.message : TEXTS.geojsonInvalid);
+  }
+  if (!isRecord(value)) throw new GeometryFileError(TEXTS.geojsonInvalid);
+  if (value.type === 'FeatureCollection' && Array.isArray(value.features)) {
+    return { type: 'FeatureCollection', features: value.features.filter(isRecord) as unknown as Feature[] };
+  }
+  if (value.type === 'Feature' || 'geometry' in value) {
+    const feature = { ...value, type: 'Feature' } as unknown as Feature;
+    return { type: 'FeatureCollection', features: [feature] };
+  }
+  if (typeof value.type === 'string' && 'coordinates' in value) {
+    return { type: 'FeatureCollection', features: [{ type: 'Feature', properties: {}, geometry: value as Feature['geometry'] }] };
+  }
+  throw new GeometryFileError(TEXTS.geojsonInvalid);
+}
+
+// Every position of every geometry: finite, longitude within ±180, latitude within ±90.
+function inWgs84(fc: FeatureCollection): boolean {
+  const walk = (value: unknown): boolean => {
+    if (!Array.isArray(value)) return true;
+    if (value.length >= 2 && typeof value[0] === 'number') {
+      const [lon, lat] = value as number[];
+      return Number.isFinite(lon) && Number.isFinite(lat) && Math.abs(lon as number) <= 180 && Math.abs(lat as number) <= 90;
+    }
+    return value.every(walk);
+  };
+  const geometryOk = (g: unknown): boolean => {
+    if (!isRecord(g)) return true;
+    if (Array.isArray(g.geometries)) return g.geometries.every(geometryOk);
+    return walk(g.coordinates);
+  };
+  return fc.features.every((f) => geometryOk(f?.geometry));
+}

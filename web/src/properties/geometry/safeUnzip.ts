@@ -1,0 +1,107 @@
+// Reading ZIP archives (KMZ, zipped shapefiles) with a ceiling: a few kilobytes of crafted
+// archive can expand to gigabytes, so entries are counted and every inflated byte is summed
+// while it is produced, whatever sizes the headers claim.
+
+import type { Unzip as UnzipClass, UnzipInflate as UnzipInflateClass } from 'fflate';
+
+export interface ZipLimits {
+  /** Entries in the archive, listed or not. */
+  maxEntries: number;
+  /** Bytes of all extracted entries together. */
+  maxBytes: number;
+  /** Past `ratioFloor` bytes, extracted bytes per byte of archive. */
+  maxRatio: number;
+  ratioFloor: number;
+}
+
+// Real KML and shapefiles shrink 3 to 20 times; a bomb shrinks a thousand times. The ratio
+// refuses a bomb after a few megabytes instead of at the absolute ceiling.
+export const ZIP_LIMITS: ZipLimits = { maxEntries: 5_000, maxBytes: 128 * 1024 * 1024, maxRatio: 100, ratioFloor: 16 * 1024 * 1024 };
+
+export const ZIP_TOO_BIG = 'Arquivo compactado se expande demais ao descompactar (limite de 128 MB); não foi lido.';
+export const ZIP_TOO_MANY = 'Arquivo compactado com entradas demais (limite de 5.000).';
+export const ZIP_INVALID = 'Arquivo compactado inválido ou corrompido.';
+
+export class ZipRefused extends Error {}
+
+// Pushing the archive in slices bounds what one inflate step can produce (deflate expands at
+// most about 1,032 to 1), so the count stops a bomb after a few megabytes more, not gigabytes.
+const SLICE = 16 * 1024;
+
+let fflateModule: Promise<{ Unzip: typeof UnzipClass; UnzipInflate: typeof UnzipInflateClass }> | null = null;
+const loadFflate = () => (fflateModule ??= import('fflate'));
+
+/**
+ * The entries whose names `wanted` accepts, in archive order, with their bytes. Refuses with a
+ * `ZipRefused` message when the archive is malformed or goes over `limits`.
+ */
+export async function unzipEntries(
+  bytes: Uint8Array,
+  wanted: (name: string) => boolean,
+  limits: ZipLimits = ZIP_LIMITS,
+): Promise<{ name: string; bytes: Uint8Array }[]> {
+  const { Unzip, UnzipInflate } = await loadFflate();
+  const out: { name: string; bytes: Uint8Array; done: boolean }[] = [];
+  let entries = 0;
+  let total = 0;
+  let failure: string | null = null;
+  const unzip = new Unzip((file) => {
+    if (failure) return;
+    entries += 1;
+    if (entries > limits.maxEntries) {
+      failure = ZIP_TOO_MANY;
+      return;
+    }
+    if (!wanted(file.name)) return;
+    const item: { name: string; bytes: Uint8Array; done: boolean } = { name: file.name, bytes: new Uint8Array(0), done: false };
+    const chunks: Uint8Array[] = [];
+    out.push(item);
+    file.ondata = (err, chunk, final) => {
+      if (failure) return;
+      if (err) {
+        failure = ZIP_INVALID;
+        return;
+      }
+      total += chunk.length;
+      if (total > limits.maxBytes || (total > limits.ratioFloor && total > bytes.length * limits.maxRatio)) {
+        failure = ZIP_TOO_BIG;
+        file.terminate();
+        return;
+      }
+      chunks.push(chunk);
+      if (final) {
+        item.bytes = concat(chunks);
+        item.done = true;
+      }
+    };
+    try {
+      file.start();
+    } catch {
+      failure = ZIP_INVALID; // a compression method without a decoder
+    }
+  });
+  unzip.register(UnzipInflate);
+  try {
+    for (let at = 0; at < bytes.length && !failure; at += SLICE) {
+      unzip.push(bytes.subarray(at, Math.min(bytes.length, at + SLICE)), at + SLICE >= bytes.length);
+    }
+    if (bytes.length === 0) unzip.push(bytes, true);
+  } catch {
+    failure ??= ZIP_INVALID;
+  }
+  if (failure) throw new ZipRefused(failure);
+  if (out.some((item) => !item.done)) throw new ZipRefused(ZIP_INVALID);
+  return out.map(({ name, bytes: b }) => ({ name, bytes: b }));
+}
+
+function concat(chunks: Uint8Array[]): Uint8Array {
+  if (chunks.length === 1) return chunks[0] as Uint8Array;
+  const size = chunks.reduce((n, c) => n + c.length, 0);
+  const all = new Uint8Array(size);
+  let at = 0;
+  for (const c of chunks) {
+    all.set(c, at);
+    at += c.length;
+  }
+  return all;
+}
