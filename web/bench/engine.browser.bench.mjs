@@ -1,5 +1,6 @@
 // The engine's WebAssembly build inside Debian's Chromium, in a Web Worker as the interface runs
-// it: the thesis call, the same call with the worker round trip and JSON.parse on the page.
+// it: the thesis and sensitivity calls, each also with the worker round trip and JSON.parse on
+// the page.
 // usage: node bench/engine.browser.bench.mjs [path/to/orv_engine.mjs]   (from web/)
 import { createServer } from 'node:http';
 import { readFileSync } from 'node:fs';
@@ -20,8 +21,9 @@ bts.tese.cenarios = [1, 2, 3].map((i) => {
   return { id: `c${i}`, nome: `C${i}`, data };
 });
 const requests = {
-  full: JSON.stringify(bts),
-  slim: JSON.stringify({ ...bts, include: { statements: [] } }),
+  full: { call: 'thesis', text: JSON.stringify(bts) },
+  slim: { call: 'thesis', text: JSON.stringify({ ...bts, include: { statements: [] } }) },
+  sensitivity: { call: 'sensitivity', text: JSON.stringify({ data: bts.tese.data, property: bts.property, macro: bts.macro }) },
 };
 
 const worker = `
@@ -40,11 +42,11 @@ function timeIt(fn, minMs) {
 self.onmessage = (event) => {
   const { kind, name } = event.data;
   if (kind === 'time') {
-    const text = requests[name];
-    self.postMessage({ call: timeIt(() => engine.call('thesis', text), 1500),
-                       parse: timeIt(() => JSON.parse(engine.call('thesis', text)), 1500) });
+    const { call, text } = requests[name];
+    self.postMessage({ call: timeIt(() => engine.call(call, text), 1500),
+                       parse: timeIt(() => JSON.parse(engine.call(call, text)), 1500) });
   } else {
-    self.postMessage(engine.call('thesis', requests[name]));
+    self.postMessage(engine.call(requests[name].call, requests[name].text));
   }
 };
 self.postMessage('ready');
@@ -80,6 +82,7 @@ try {
   for (const [name, label] of [
     ['full', 'tese CB + 3 cenários'],
     ['slim', 'tese sem demonstrativos'],
+    ['sensitivity', 'sensibilidade do CB (3 heatmaps + 3 tornados)'],
   ]) {
     const inWorker = await tab.evaluate(
       (n) =>
