@@ -27,8 +27,17 @@ describe('window events', () => {
     input.dispatchEvent(menuInInput);
     expect(menuInInput.defaultPrevented).toBe(false);
 
+    // A file dropped outside the drop zones must not replace the page.
+    const drop = () => {
+      const event = new Event('drop', { bubbles: true, cancelable: true });
+      document.body.dispatchEvent(event);
+      return event.defaultPrevented;
+    };
+    expect(drop()).toBe(true);
+
     remove();
     window.dispatchEvent(new Event('orv:nav-teses'));
     expect(navigate).toHaveBeenCalledTimes(2);
+    expect(drop()).toBe(false);
   });
 });

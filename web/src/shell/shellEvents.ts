@@ -45,5 +45,20 @@ export function installShellEvents(
   };
   target.document.addEventListener('contextmenu', onContextMenu);
   removers.push(() => target.document.removeEventListener('contextmenu', onContextMenu));
+
+  // A file dropped outside a drop zone would make the page open it in place of the workstation
+  // (and drop what is being typed); the zones handle their own drops before this runs.
+  const onDragOver = (e: DragEvent) => {
+    if (e.defaultPrevented) return;
+    e.preventDefault();
+    if (e.dataTransfer) e.dataTransfer.dropEffect = 'none';
+  };
+  const onDrop = (e: DragEvent) => {
+    if (!e.defaultPrevented) e.preventDefault();
+  };
+  target.addEventListener('dragover', onDragOver);
+  target.addEventListener('drop', onDrop);
+  removers.push(() => target.removeEventListener('dragover', onDragOver));
+  removers.push(() => target.removeEventListener('drop', onDrop));
   return () => removers.forEach((remove) => remove());
 }
