@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, resultsDir, watchedPage } from './support/browser.mjs';
 import { startServer } from './support/server.mjs';
-import { bootstrapPassword } from './support/signIn.mjs';
+import { bootstrapPassword, firstSignIn, signIn } from './support/signIn.mjs';
 
 const EMAIL = 'teses@orv.test';
 const PASSWORD = 'Teses-senha-1';
@@ -34,18 +34,12 @@ async function signedIn(context) {
   const watched = await watchedPage(context, server.url);
   const { page } = watched;
   await page.goto(`${server.url}/`);
-  await page.getByRole('heading', { name: 'Entrar' }).waitFor();
-  await page.getByLabel('E-mail').fill(EMAIL);
-  await page.getByLabel('Senha', { exact: true }).fill(passwordSet ? PASSWORD : temporary);
-  await page.getByRole('button', { name: 'Entrar', exact: true }).click();
-  if (!passwordSet) {
-    await page.getByRole('heading', { name: 'Crie a sua senha' }).waitFor();
-    await page.getByLabel('Nova senha').fill(PASSWORD);
-    await page.getByLabel('Confirmar senha').fill(PASSWORD);
-    await page.getByRole('button', { name: 'Salvar e entrar' }).click();
+  if (passwordSet) {
+    await signIn(page, { email: EMAIL, password: PASSWORD });
+  } else {
+    await firstSignIn(page, { email: EMAIL, temporary, password: PASSWORD });
     passwordSet = true;
   }
-  await page.locator('.entry-gate').waitFor({ state: 'detached', timeout: 15_000 });
   if ((await page.locator('[data-view="home"]').count()) > 0) await page.getByTitle(/linha Imóveis$/).click();
   await page.locator('.mode-line[data-mode="imoveis"]').waitFor();
   return watched;

@@ -22,3 +22,12 @@ export async function firstSignIn(page, { email, temporary, password }) {
   await page.getByRole('button', { name: 'Salvar e entrar' }).click();
   await page.locator('.entry-gate').waitFor({ state: 'detached', timeout: 15_000 });
 }
+
+/** Any later sign-in, with the user's own password; returns once the gate is gone. */
+export async function signIn(page, { email, password }) {
+  await page.getByRole('heading', { name: 'Entrar' }).waitFor();
+  await page.getByLabel('E-mail').fill(email);
+  await page.getByLabel('Senha', { exact: true }).fill(password);
+  await page.getByRole('button', { name: 'Entrar', exact: true }).click();
+  await page.locator('.entry-gate').waitFor({ state: 'detached', timeout: 15_000 });
+}
