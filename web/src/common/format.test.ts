@@ -1,5 +1,17 @@
 import { describe, expect, it } from 'vitest';
-import { formatArea, formatCompact, formatInt, formatPct, formatValue } from './format';
+import {
+  compactBiMmMil,
+  compactDotSigned,
+  compactMiMil,
+  compactMm,
+  compactMmK,
+  formatArea,
+  formatCompact,
+  formatInt,
+  formatPct,
+  formatValue,
+  moneyDot,
+} from './format';
 import { round2 } from './round';
 import { hasPermission } from './permissions';
 import { uuidV4 } from './ids';
@@ -29,6 +41,40 @@ describe('pt-BR number texts', () => {
     ['formatValue at most two', () => formatValue(1.23456, 4), '1,23'],
   ])('%s', (_name, run, expected) => {
     expect(run()).toBe(expected);
+  });
+});
+
+describe('compact money variants', () => {
+  // One row per variant and magnitude, including the edges where a form switches unit.
+  it.each([
+    ['dotSigned M', compactDotSigned, 1_500_000, '1.50M'],
+    ['dotSigned negative k', compactDotSigned, -350_000, '-350.0k'],
+    ['dotSigned B', compactDotSigned, 2_345_000_000, '2.35B'],
+    ['dotSigned small', compactDotSigned, 999.4, '999'],
+    ['dotSigned tiny negative', compactDotSigned, -0.2, '0'],
+    ['dotSigned missing', compactDotSigned, null, '—'],
+    ['miMil mi', compactMiMil, 12_500_000, 'R$ 12,5 mi'],
+    ['miMil whole mi', compactMiMil, 3_000_000, 'R$ 3 mi'],
+    ['miMil mil', compactMiMil, 849_600, 'R$ 850 mil'],
+    ['miMil reais', compactMiMil, 720.4, 'R$ 720'],
+    ['miMil negative', compactMiMil, -1_250_000, 'R$ -1,3 mi'],
+    ['mmK MM', compactMmK, 1_234_567, '1,23 MM'],
+    ['mmK negative k', compactMmK, -950_400, '−950 k'],
+    ['mmK small', compactMmK, 12.4, '12'],
+    ['mmK zero', compactMmK, 0, '—'],
+    ['mmK rounds to zero', compactMmK, -0.3, '—'],
+    ['mmK NaN', compactMmK, Number.NaN, '—'],
+    ['biMmMil bi', compactBiMmMil, 1_520_000_000, 'R$ 1,5 bi'],
+    ['biMmMil MM', compactBiMmMil, 12_500_000, 'R$ 12,5 MM'],
+    ['biMmMil mil', compactBiMmMil, 12_340, 'R$ 12 mil'],
+    ['biMmMil reais', compactBiMmMil, 950, 'R$ 950'],
+    ['mm MM', compactMm, 12_540_000, 'R$ 12,5 MM'],
+    ['mm below a million', compactMm, 850_000.4, 'R$ 850.000'],
+    ['moneyDot', moneyDot, 1_500_000, 'R$ 1.50M'],
+    ['moneyDot negative', moneyDot, -350_000, 'R$ (350.0k)'],
+    ['moneyDot missing', moneyDot, undefined, '—'],
+  ] as const)('%s', (_name, format, value, expected) => {
+    expect(format(value)).toBe(expected);
   });
 });
 

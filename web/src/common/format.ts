@@ -61,3 +61,71 @@ export function formatValue(value: number | null | undefined, decimals = 2): str
   const min = Math.max(0, Math.min(2, decimals));
   return ptBR(min, 2).format(value);
 }
+
+// Compact money texts. The screens print large amounts in several short forms; each form
+// has a name here so a view picks one instead of formatting by hand.
+
+function signed(value: number, magnitude: string, minus: string): string {
+  const isZero = /^[^1-9]*$/.test(magnitude);
+  return value < 0 && !isZero ? `${minus}${magnitude}` : magnitude;
+}
+
+/** "1.50M", "12.3k", "950" with the sign kept ("-350.0k"); "." decimals, no grouping. */
+export function compactDotSigned(value: number | null | undefined): string {
+  if (isMissingNumber(value)) return MISSING;
+  const abs = Math.abs(value);
+  let text: string;
+  if (abs >= 1e9) text = `${(abs / 1e9).toFixed(2)}B`;
+  else if (abs >= 1e6) text = `${(abs / 1e6).toFixed(2)}M`;
+  else if (abs >= 1e3) text = `${(abs / 1e3).toFixed(1)}k`;
+  else text = abs.toFixed(0);
+  return signed(value, text, '-');
+}
+
+/** "R$ 12,5 mi", "R$ 850 mil", "R$ 720" (pt-BR, at most one decimal in millions). */
+export function compactMiMil(value: number | null | undefined): string {
+  if (isMissingNumber(value)) return MISSING;
+  const abs = Math.abs(value);
+  let text: string;
+  if (abs >= 1e6) text = `${ptBR(0, 1).format(abs / 1e6)} mi`;
+  else if (abs >= 1e3) text = `${ptBR(0, 0).format(Math.round(abs / 1e3))} mil`;
+  else text = ptBR(0, 0).format(Math.round(abs));
+  return `R$ ${signed(value, text, '-')}`;
+}
+
+/** Statement cells: "−1,23 MM", "950 k", "12"; "—" for zero or missing. */
+export function compactMmK(value: number | null | undefined): string {
+  if (isMissingNumber(value) || value === 0) return MISSING;
+  const abs = Math.abs(value);
+  let text: string;
+  if (abs >= 1e6) text = `${ptBR(2, 2).format(abs / 1e6)} MM`;
+  else if (abs >= 1e3) text = `${ptBR(0, 0).format(Math.round(abs / 1e3))} k`;
+  else text = ptBR(0, 0).format(Math.round(abs));
+  if (/^[^1-9]*$/.test(text)) return MISSING;
+  return signed(value, text, '−');
+}
+
+/** Decks: "R$ 1,5 bi", "R$ 12,5 MM", "R$ 850 mil", "R$ 720". */
+export function compactBiMmMil(value: number | null | undefined): string {
+  if (isMissingNumber(value)) return MISSING;
+  const abs = Math.abs(value);
+  let text: string;
+  if (abs >= 1e9) text = `${ptBR(0, 1).format(abs / 1e9)} bi`;
+  else if (abs >= 1e6) text = `${ptBR(0, 1).format(abs / 1e6)} MM`;
+  else if (abs >= 1e3) text = `${ptBR(0, 0).format(Math.round(abs / 1e3))} mil`;
+  else text = ptBR(0, 0).format(Math.round(abs));
+  return `R$ ${signed(value, text, '-')}`;
+}
+
+/** Internal views: "R$ 12,5 MM" from a million, else "R$ 850.000". */
+export function compactMm(value: number | null | undefined): string {
+  if (isMissingNumber(value)) return MISSING;
+  const abs = Math.abs(value);
+  const text = abs >= 1e6 ? `${ptBR(0, 1).format(abs / 1e6)} MM` : ptBR(0, 0).format(Math.round(abs));
+  return `R$ ${signed(value, text, '-')}`;
+}
+
+/** "R$ " + the dotted compact form ("R$ 1.50M", "R$ (350.0k)") of the results views. */
+export function moneyDot(value: number | null | undefined): string {
+  return isMissingNumber(value) ? MISSING : `R$ ${formatCompact(value)}`;
+}

@@ -1,4 +1,5 @@
 // Rows of the Teses-mode list: one per thesis of every saved property.
+import { compactMiMil } from '../../common/format';
 import { propertyDisplayName } from '../../properties/record/derived';
 import type { JsonObject } from '../engine/types';
 import { isObject, thesesOf } from './theses';
@@ -101,15 +102,10 @@ export function sortThesisRows(rows: readonly ThesisRow[], sort: ThesisSort): Th
   });
 }
 
-const ptBR1 = new Intl.NumberFormat('pt-BR', { maximumFractionDigits: 1 });
-const ptBR0 = new Intl.NumberFormat('pt-BR', { maximumFractionDigits: 0 });
-
 /** CAPEX of the list: "R$ 12,5 mi", "R$ 850 mil", "R$ 720"; "—" when not positive. */
 export function capexShort(value: number | null | undefined): string {
   if (value == null || !Number.isFinite(value) || value <= 0) return '—';
-  if (value >= 1_000_000) return `R$ ${ptBR1.format(value / 1_000_000)} mi`;
-  if (value >= 1_000) return `R$ ${ptBR0.format(Math.round(value / 1_000))} mil`;
-  return `R$ ${ptBR0.format(Math.round(value))}`;
+  return compactMiMil(value);
 }
 
 export function listHeader(rows: readonly ThesisRow[]): string {
