@@ -3,7 +3,7 @@ import { describe, expect, it } from 'vitest';
 import { dxf, kml, shapefileZip, square, UTM23S_PRJ, zip } from '../../../e2e/support/geoFixtures.mjs';
 import { features } from './features';
 import { geometryMetrics, type FeatureCollection, type Position } from './metrics';
-import { readGeometryFile, TEXTS } from './readers';
+import { readGeometryFile, readKmzLayer, TEXTS } from './readers';
 import { unzipEntries, ZIP_TOO_BIG, ZIP_TOO_MANY } from './safeUnzip';
 
 const file = (name: string, content: string | Uint8Array) => new File([content as BlobPart], name);
@@ -152,5 +152,39 @@ describe('readGeometryFile', () => {
   it('keeps points as longitude and latitude only, in document order', async () => {
     const fc = await readGeometryFile(file('p.geojson', JSON.stringify({ type: 'Point', coordinates: [-46.6, -23.5, 760] })));
     expect(features(fc).points).toEqual([[-46.6, -23.5]]);
+  });
+});
+
+describe('readKmzLayer', () => {
+  const overlay = (href: string, box: string) => `<GroundOverlay><Icon><href>${href}</href></Icon><LatLonBox>${box}</LatLonBox></GroundOverlay>`;
+  const BOX = '<north>-23</north><south>-24</south><east>-46</east><west>-47</west>';
+
+  it('takes each complete overlay with its image, and the vectors without the overlay boxes', async () => {
+    const doc = kml({
+      polygons: [lote],
+      extra: [
+        overlay('files/planta.jpg', `${BOX}<rotation>30</rotation>`),
+        overlay('C:\\fotos\\VOO.PNG', BOX), // found by its last segment, any case
+        overlay('files/sem-caixa.png', '<north>-23</north><south>-24</south><east>-46</east>'),
+        overlay('files/ausente.png', BOX),
+      ].join(''),
+    });
+    const kmz = zip([
+      ['doc.kml', doc],
+      ['files/planta.jpg', new Uint8Array([1, 2, 3])],
+      ['imagens/voo.png', 'png'],
+      ['files/sem-caixa.png', 'x'],
+    ]);
+    const layer = await readKmzLayer(file('planta.kmz', kmz));
+    expect(features(layer.features).polygons.features).toHaveLength(1);
+    expect(layer.overlays).toEqual([
+      { image: 'data:image/jpeg;base64,AQID', north: -23, south: -24, east: -46, west: -47, rotation: 30 },
+      { image: `data:image/png;base64,${btoa('png')}`, north: -23, south: -24, east: -46, west: -47, rotation: 0 },
+    ]);
+  });
+
+  it('refuses what the geometry reader refuses', async () => {
+    await expect(readKmzLayer(file('vazio.kmz', zip([['a.png', 'x']])))).rejects.toThrow(TEXTS.kmzWithoutKml);
+    await expect(readKmzLayer(file('a.kmz', zip([['doc.kml', '<kml><Document>']])))).rejects.toThrow(TEXTS.kmlInvalid);
   });
 });

@@ -74,9 +74,72 @@ async function readKmz(bytes: Uint8Array): Promise<FeatureCollection> {
   return readKml(decodeText(first.bytes));
 }
 
+/** An image laid on the map by a KMZ, with its box in degrees. */
+export interface KmzOverlay {
+  image: string;
+  north: number;
+  south: number;
+  east: number;
+  west: number;
+  rotation: number;
+}
+
+const IMAGE_TYPES: Record<string, string> = { jpg: 'image/jpeg', jpeg: 'image/jpeg', gif: 'image/gif', webp: 'image/webp' };
+
+function dataUrl(name: string, bytes: Uint8Array): string {
+  let binary = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return `data:${IMAGE_TYPES[fileExtension(name)] ?? 'image/png'};base64,${btoa(binary)}`;
+}
+
+const childText = (parent: Element, tag: string): string | null => parent.getElementsByTagName(tag)[0]?.textContent?.trim() ?? null;
+
+/**
+ * A KMZ as a map layer: its vectors and its image overlays. Each `GroundOverlay` with an image
+ * and a complete box becomes an overlay; overlays leave the KML before its vectors are read.
+ */
+export async function readKmzLayer(file: GeometryFile): Promise<{ features: FeatureCollection; overlays: KmzOverlay[] }> {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  let kmlTaken = false;
+  let entries: { name: string; bytes: Uint8Array }[];
+  try {
+    entries = await unzipEntries(bytes, (name) => {
+      if (!name.toLowerCase().endsWith('.kml')) return true;
+      if (kmlTaken) return false;
+      kmlTaken = true;
+      return true;
+    });
+  } catch (error) {
+    if (error instanceof ZipRefused) throw new GeometryFileError(error.message);
+    throw new GeometryFileError(TEXTS.readFailed);
+  }
+  const kmlEntry = entries.find((e) => e.name.toLowerCase().endsWith('.kml'));
+  if (!kmlEntry) throw new GeometryFileError(TEXTS.kmzWithoutKml);
+  const doc = parseKml(decodeText(kmlEntry.bytes));
+  const overlays: KmzOverlay[] = [];
+  for (const node of [...doc.getElementsByTagName('GroundOverlay')]) {
+    const href = childText(node, 'href');
+    const box = node.getElementsByTagName('LatLonBox')[0];
+    node.parentNode?.removeChild(node);
+    if (!href || !box) continue;
+    const side = (tag: string) => Number(childText(box, tag) ?? Number.NaN);
+    const [north, south, east, west] = [side('north'), side('south'), side('east'), side('west')];
+    if (![north, south, east, west].every(Number.isFinite)) continue;
+    const rotationText = childText(box, 'rotation');
+    const rotation = rotationText === null || !Number.isFinite(Number(rotationText)) ? 0 : Number(rotationText);
+    const last = (href.split(/[\\/]/).pop() ?? href).toLowerCase();
+    const image = entries.find((e) => e.name === href) ?? entries.find((e) => e !== kmlEntry && e.name.toLowerCase().endsWith(last));
+    if (!image) continue;
+    overlays.push({ image: dataUrl(image.name, image.bytes), north, south, east, west, rotation });
+  }
+  const features = await kmlFeatures(doc);
+  if (!inWgs84(features)) throw new GeometryFileError(TEXTS.notWgs84);
+  return { features, overlays };
+}
+
 let toGeoJson: Promise<typeof import('@tmcw/togeojson')> | null = null;
 
-async function readKml(text: string): Promise<FeatureCollection> {
+function parseKml(text: string): Document {
   // The browser's parser loads no external entities; internal ones (the "billion laughs")
   // have no place in a KML either, so any entity declaration is refused before parsing.
   if (/<!ENTITY/i.test(text)) throw new GeometryFileError(TEXTS.kmlInvalid);
@@ -89,6 +152,10 @@ async function readKml(text: string): Promise<FeatureCollection> {
   if (!doc.documentElement || doc.getElementsByTagName('parsererror').length > 0) {
     throw new GeometryFileError(TEXTS.kmlInvalid);
   }
+  return doc;
+}
+
+async function kmlFeatures(doc: Document): Promise<FeatureCollection> {
   const { kml } = await (toGeoJson ??= import('@tmcw/togeojson'));
   const fc = kml(doc) as unknown as FeatureCollection;
   // A ground overlay's box is where an image lies, not the terrain.
@@ -97,6 +164,8 @@ async function readKml(text: string): Promise<FeatureCollection> {
     features: fc.features.filter((f) => f.properties?.['@geometry-type'] !== 'groundoverlay'),
   };
 }
+
+const readKml = (text: string): Promise<FeatureCollection> => kmlFeatures(parseKml(text));
 
 type ShpModule = {
   parseShp: (shp: DataView, prj?: string) => Feature['geometry'][];

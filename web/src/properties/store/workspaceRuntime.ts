@@ -16,8 +16,12 @@ import { workspaceTabs } from './workspaceTabsStore';
 // Geographic documents other than GeoJSON (KMZ, KML, zipped shapefile, DXF) become map layers
 // through the geometry readers, loaded on first use.
 registerGeoReader(async (file) => {
-  const { readGeometryFile } = await import('../geometry/readers');
+  const { fileExtension, readGeometryFile, readKmzLayer } = await import('../geometry/readers');
   try {
+    if (fileExtension(file.name) === 'kmz') {
+      const layer = await readKmzLayer(file);
+      return { features: featuresOf(layer.features), overlays: layer.overlays };
+    }
     return { features: featuresOf(await readGeometryFile(file)), overlays: [] };
   } catch {
     return null;
