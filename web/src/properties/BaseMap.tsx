@@ -108,6 +108,12 @@ export default function BaseMap(props: {
     (map.getSource('terreno') as GeoJSONSource | undefined)?.setData({ type: 'FeatureCollection', features: data.terrain } as never);
     (map.getSource('galpoes') as GeoJSONSource | undefined)?.setData({ type: 'FeatureCollection', features: data.built } as never);
     (map.getSource('pontos') as GeoJSONSource | undefined)?.setData({ type: 'FeatureCollection', features: data.points } as never);
+    // Marks when the map has drawn this data (benchmarks and end-to-end runs wait on it).
+    const target = container.current;
+    if (target) delete target.dataset.mapDrawn;
+    map.once('idle', () => {
+      if (target) target.dataset.mapDrawn = String(count);
+    });
     if (lastCount.current !== count) {
       const all = unionBounds(data.bounds.values());
       if (all) map.fitBounds(all as Box, { padding: 60, maxZoom: 16, duration: lastCount.current === null ? 0 : 600 });
