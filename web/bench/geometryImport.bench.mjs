@@ -1,8 +1,9 @@
-// Importing geometry files in Chromium: a 5 MB KMZ and a 20,000-vertex zipped shapefile, from
-// the file picker's change event to the stored geometry showing in the detail panel.
+// Importing geometry files in Chromium: two 5 MB KMZ (a drone photo laid over a lot, as most
+// KMZ of that size are, and one of 300k vertices of vectors) and a 20,000-vertex zipped
+// shapefile, from the file picker's change event to the stored geometry in the detail panel.
 // usage: node bench/geometryImport.bench.mjs [runs]   (from web/, after `npx vite build`)
 import { launchBrowser } from '../e2e/support/browser.mjs';
-import { bigKmz, circleRing, shapefileZip, UTM23S_PRJ } from '../e2e/support/geoFixtures.mjs';
+import { bigKmz, circleRing, kml, shapefileZip, UTM23S_PRJ, zip } from '../e2e/support/geoFixtures.mjs';
 import { startServer } from '../e2e/support/server.mjs';
 import { bootstrapPassword, firstSignIn } from '../e2e/support/signIn.mjs';
 
@@ -10,8 +11,17 @@ const RUNS = Number(process.argv[2] ?? 3);
 const EMAIL = 'bench-geo@orv.test';
 
 const kmz = bigKmz(6 * 1024 * 1024); // about 5 MB once compressed
+// A lot of 200 vertices under a 5 MB photo (incompressible bytes stand for the JPEG).
+const photo = new Uint8Array(5 * 1024 * 1024).map((_, i) => (i * 2654435761) >>> 24);
+const overlay =
+  '<GroundOverlay><Icon><href>files/voo.jpg</href></Icon><LatLonBox><north>-23.54</north><south>-23.56</south><east>-46.62</east><west>-46.64</west></LatLonBox></GroundOverlay>';
+const photoKmz = zip([
+  ['doc.kml', kml({ polygons: [circleRing(-46.63, -23.55, 0.004, 199)], extra: overlay })],
+  ['files/voo.jpg', photo],
+]);
 const shp = shapefileZip([circleRing(500000, 7400000, 400, 19_999)], { prj: UTM23S_PRJ });
 const FILES = [
+  { label: `KMZ ${(photoKmz.length / 1024 / 1024).toFixed(1)} MB (foto + lote)`, name: 'voo.kmz', bytes: photoKmz },
   { label: `KMZ ${(kmz.length / 1024 / 1024).toFixed(1)} MB`, name: 'grande.kmz', bytes: kmz },
   { label: 'shapefile 20.000 vértices (UTM 23S, reprojetado)', name: 'lote20k.zip', bytes: shp },
 ];
