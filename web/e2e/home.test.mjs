@@ -5,6 +5,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, resultsDir, watchedPage } from './support/browser.mjs';
 import { startServer } from './support/server.mjs';
+import { bootstrapPassword, firstSignIn } from './support/signIn.mjs';
 
 const ADMIN_EMAIL = 'home@orv.test';
 const PASSWORD = 'Home-senha-1';
@@ -67,11 +68,7 @@ before(async () => {
       ],
     },
   });
-  for (const deadline = Date.now() + 5000; !temporaryPassword; ) {
-    temporaryPassword = /senha temporária: (\S+)/.exec(server.output())?.[1];
-    if (Date.now() > deadline) throw new Error(`sem o administrador inicial: ${server.output()}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
+  temporaryPassword = await bootstrapPassword(server);
   browser = await launchBrowser();
 });
 
@@ -85,15 +82,7 @@ test('after sign-in Home shows the headlines of the working feeds', async () => 
   const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
   const { page, problems } = await watchedPage(context, server.url);
   await page.goto(`${server.url}/`);
-  await page.getByRole('heading', { name: 'Entrar' }).waitFor();
-  await page.getByLabel('E-mail').fill(ADMIN_EMAIL);
-  await page.getByLabel('Senha', { exact: true }).fill(temporaryPassword);
-  await page.getByRole('button', { name: 'Entrar', exact: true }).click();
-  await page.getByRole('heading', { name: 'Crie a sua senha' }).waitFor();
-  await page.getByLabel('Nova senha').fill(PASSWORD);
-  await page.getByLabel('Confirmar senha').fill(PASSWORD);
-  await page.getByRole('button', { name: 'Salvar e entrar' }).click();
-  await page.locator('.entry-gate').waitFor({ state: 'detached', timeout: 15_000 });
+  await firstSignIn(page, { email: ADMIN_EMAIL, temporary: temporaryPassword, password: PASSWORD });
 
   const home = page.locator('[data-view="home"]');
   await home.getByText('Galpões logísticos batem recorde de absorção').first().waitFor();

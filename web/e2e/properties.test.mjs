@@ -5,6 +5,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, resultsDir, watchedPage } from './support/browser.mjs';
 import { restartableServer } from './support/server.mjs';
+import { adminSignIn } from './support/signIn.mjs';
 
 const ADMIN_EMAIL = 'imoveis@orv.test';
 const PASSWORD = 'Imoveis-senha-1';
@@ -24,14 +25,12 @@ let server;
 const startOrv = (extraArgs = []) => server.start(extraArgs);
 const stopOrv = () => server.stop();
 
-let firstPassword;
+let signInAdmin;
 before(async () => {
   server = await restartableServer({ prefix: 'orv-e2e-props-' });
   url = server.url;
   await startOrv(['--bootstrap-admin', ADMIN_EMAIL]);
-  const match = /senha temporária: (\S+)/.exec(server.output());
-  assert.ok(match, server.output());
-  firstPassword = match[1];
+  signInAdmin = adminSignIn(server, { email: ADMIN_EMAIL, password: PASSWORD });
   browser = await launchBrowser();
 });
 
@@ -40,23 +39,11 @@ after(async () => {
   await server?.remove();
 });
 
-let passwordSet = false;
 async function signedInPage(context) {
   const watched = await watchedPage(context, url);
   const { page } = watched;
   await page.goto(`${url}/`);
-  await page.getByRole('heading', { name: 'Entrar' }).waitFor();
-  await page.getByLabel('E-mail').fill(ADMIN_EMAIL);
-  await page.getByLabel('Senha', { exact: true }).fill(passwordSet ? PASSWORD : firstPassword);
-  await page.getByRole('button', { name: 'Entrar', exact: true }).click();
-  if (!passwordSet) {
-    await page.getByRole('heading', { name: 'Crie a sua senha' }).waitFor();
-    await page.getByLabel('Nova senha').fill(PASSWORD);
-    await page.getByLabel('Confirmar senha').fill(PASSWORD);
-    await page.getByRole('button', { name: 'Salvar e entrar' }).click();
-    passwordSet = true;
-  }
-  await page.locator('.entry-gate').waitFor({ state: 'detached', timeout: 15_000 });
+  await signInAdmin(page);
   await showImoveis(page);
   return watched;
 }

@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, resultsDir, waitForValue, watchedPage } from './support/browser.mjs';
 import { startServer } from './support/server.mjs';
+import { adminSignIn } from './support/signIn.mjs';
 
 const ADMIN_EMAIL = 'equipe@orv.test';
 const PASSWORD = 'Equipe-senha-1';
@@ -17,14 +18,11 @@ const unexpected = (problems) => problems.filter((p) => !EXPECTED_NOISE.some((re
 
 let server;
 let browser;
-let firstPassword;
-let passwordSet = false;
+let signInAdmin;
 
 before(async () => {
   server = await startServer({ extraArgs: ['--bootstrap-admin', ADMIN_EMAIL], calc: false });
-  const match = /senha temporária: (\S+)/.exec(server.output());
-  assert.ok(match, server.output());
-  firstPassword = match[1];
+  signInAdmin = adminSignIn(server, { email: ADMIN_EMAIL, password: PASSWORD });
   browser = await launchBrowser();
 });
 
@@ -54,17 +52,7 @@ async function person(clockAheadMs = 0) {
   const watched = await watchedPage(context, server.url);
   const { page } = watched;
   await page.goto(`${server.url}/`);
-  await page.getByRole('heading', { name: 'Entrar' }).waitFor();
-  await page.getByLabel('E-mail').fill(ADMIN_EMAIL);
-  await page.getByLabel('Senha', { exact: true }).fill(passwordSet ? PASSWORD : firstPassword);
-  await page.getByRole('button', { name: 'Entrar', exact: true }).click();
-  if (!passwordSet) {
-    await page.getByRole('heading', { name: 'Crie a sua senha' }).waitFor();
-    await page.getByLabel('Nova senha').fill(PASSWORD);
-    await page.getByLabel('Confirmar senha').fill(PASSWORD);
-    await page.getByRole('button', { name: 'Salvar e entrar' }).click();
-    passwordSet = true;
-  }
+  await signInAdmin(page);
   await showImoveis(page);
   return { context, ...watched };
 }

@@ -31,3 +31,16 @@ export async function signIn(page, { email, password }) {
   await page.getByRole('button', { name: 'Entrar', exact: true }).click();
   await page.locator('.entry-gate').waitFor({ state: 'detached', timeout: 15_000 });
 }
+
+/**
+ * Signs pages in as the server's first administrator: the first call sets `password` over the
+ * temporary one, later calls sign in with it. Returns once the gate is gone.
+ */
+export function adminSignIn(server, { email, password }) {
+  let passwordSet = false;
+  return async (page) => {
+    if (passwordSet) return signIn(page, { email, password });
+    await firstSignIn(page, { email, temporary: await bootstrapPassword(server), password });
+    passwordSet = true;
+  };
+}
