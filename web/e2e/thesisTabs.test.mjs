@@ -120,7 +120,8 @@ async function openThesis(page, entry) {
 /** The tab in both themes, for a look at contrast and layout. */
 async function shoot(page, name) {
   for (const theme of ['light', 'dark']) {
-    await page.evaluate((t) => document.documentElement.setAttribute('data-theme', t), theme);
+    if ((await page.locator('html').getAttribute('data-theme')) !== theme) await page.locator('.theme-switch').click();
+    await page.locator(`html[data-theme="${theme}"]`).waitFor();
     await page.screenshot({ path: join(resultsDir, `${name}-${theme}.png`), fullPage: true });
   }
 }
