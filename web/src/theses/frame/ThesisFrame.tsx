@@ -12,6 +12,8 @@ import type { InputTabKey, ScenarioSlot } from '../editors/inputPanel';
 import type { JsonObject, MacroSnapshot } from '../engine/types';
 import { addScenario, clampFocus, copyScenario, removeScenario, scenarioList, swapScenarios } from '../model/scenarios';
 import { isObject, rawThesesOf, thesisIndex } from '../model/theses';
+import { DiferencasTab } from '../results/diferencas/DiferencasTab';
+import { ResultadoTab } from '../results/resultado/ResultadoTab';
 import { createThesisRunStore, propertyInputOf, type ThesisRunStore } from '../store/thesisRunStore';
 import { InternalEditor } from './InternalEditor';
 import { NotesPanel } from './NotesPanel';
@@ -48,8 +50,6 @@ const INPUT_TABS: readonly FrameTabKey[] = ['terreno', 'retrofit', 'obras', 'loc
 
 const PLACEHOLDERS: Partial<Record<FrameTabKey, string>> = {
   roadshow: 'O visualizador de apresentações de roadshow ainda não está disponível nesta versão.',
-  resultado: 'O resultado detalhado do cenário (cards, estrutura de capital e participantes) ainda não está disponível nesta versão.',
-  diferencas: 'A tabela de diferenças entre cenários ainda não está disponível nesta versão.',
 };
 
 /** The tabs of a thesis of this kind; "Retrofit" only for a retrofit. */
@@ -167,6 +167,10 @@ function FrameBody({ tab, thesis, index, macro }: { tab: WorkspaceTab; thesis: J
     body = <PropertyWorkspace tab={tab} hidden={['teses']} />;
   } else if (shownTab === 'notas') {
     body = <NotesPanel thesis={thesis} write={writeThesis} />;
+  } else if (shownTab === 'resultado') {
+    body = <ResultadoTab slots={slots} focus={focus} onFocus={setFocus} />;
+  } else if (shownTab === 'diferencas') {
+    body = <DiferencasTab slots={slots} />;
   } else if (shownTab === 'internal') {
     body = <InternalEditor thesis={thesis} scenarios={refs} presentations={[]} write={writeThesis} />;
   } else {
