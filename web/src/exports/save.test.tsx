@@ -75,14 +75,12 @@ describe('saving in a browser', () => {
       return 'blob:orv/1';
     });
     const revoke = vi.spyOn(URL, 'revokeObjectURL').mockImplementation(() => undefined);
-    let clicked: HTMLAnchorElement | null = null;
-    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
-      clicked = this;
-    });
+    const click = vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(() => undefined);
     await expect(saveXlsx(new Uint8Array([1, 2]), 'a.xlsx')).resolves.toBe('downloaded');
     expect(blobs[0]!.type).toBe(XLSX_MIME);
-    expect(clicked!.download).toBe('a.xlsx');
-    expect(clicked!.isConnected).toBe(false);
+    const link = click.mock.contexts[0] as HTMLAnchorElement;
+    expect(link.download).toBe('a.xlsx');
+    expect(link.isConnected).toBe(false);
     expect(revoke).toHaveBeenCalledWith('blob:orv/1');
   });
 });
