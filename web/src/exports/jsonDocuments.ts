@@ -86,7 +86,15 @@ export function thesisDocument({ property, imovel, thesis, macro, scenarios, now
       cenarios: scenarios.map(({ nome, data, result, analise }) => {
         const { cn: _cn, ...resultados } = result;
         void _cn;
-        return { cenario: nome, tipo: typeof data.tipo === 'string' ? data.tipo : null, input: data, resultados, analise };
+        // The engine writes keys alphabetically; the reader gets the analysis in reading order.
+        const { equity, cri, demonstrativo, funding } = analise;
+        return {
+          cenario: nome,
+          tipo: typeof data.tipo === 'string' ? data.tipo : null,
+          input: data,
+          resultados,
+          analise: { equity, cri, demonstrativo, funding },
+        };
       }),
     },
   };
