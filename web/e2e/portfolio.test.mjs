@@ -100,8 +100,10 @@ async function typeField(page, label, text) {
   await field.press('Tab');
 }
 
+/** A screenshot named after the theme the page shows. */
 async function shoot(page, name) {
-  await page.screenshot({ path: join(SHOTS, `portfolio-${name}.png`) });
+  const theme = await page.evaluate(() => document.documentElement.getAttribute('data-theme') ?? 'light');
+  await page.screenshot({ path: join(SHOTS, `portfolio-${name}-${theme}.png`) });
 }
 
 test('a portfolio of two theses with a start month, its single CRI under both exits, removed after confirming', async () => {
@@ -135,7 +137,7 @@ test('a portfolio of two theses with a start month, its single CRI under both ex
   assert.equal(await figure(page, 'moicBlended').textContent(), mult(answer.combined.moicBlended));
   assert.equal(await figure(page, 'dscrMin').textContent(), mult(answer.combined.dscrMin));
   assert.match(await mode.locator('table[data-table="por-tese"]').textContent(), /mês 6/);
-  await shoot(page, 'mode-dark');
+  await shoot(page, 'mode');
 
   // One CRI over both theses, aligned exit first.
   await mode.getByRole('button', { name: 'CRI único', exact: true }).click();
@@ -150,7 +152,7 @@ test('a portfolio of two theses with a start month, its single CRI under both ex
   assert.equal(await figure(page, 'single-exit').textContent(), `mês ${answer.singleCri.aligned.exitMes}`);
   assert.equal(await figure(page, 'single-moic').textContent(), mult(answer.singleCri.returns.moicEquity));
   await mode.locator('.pf-single').scrollIntoViewIfNeeded();
-  await shoot(page, 'cri-unico-dark');
+  await shoot(page, 'cri-unico');
 
   // The statement window: the equity view shows the reserves handed back at the take-out.
   await mode.getByRole('button', { name: 'Fluxo de Caixa consolidado' }).click();
@@ -161,7 +163,7 @@ test('a portfolio of two theses with a start month, its single CRI under both ex
   await win.locator('th[data-col="reservasDevolvidas"]', { hasText: 'Reservas devolvidas na saída' }).waitFor();
   const rows = win.locator('table.pf-statement tbody tr');
   assert.equal(await rows.count(), answer.singleCri.statement.equity.rows.length);
-  await shoot(page, 'statement-dark');
+  await shoot(page, 'statement');
   await page.keyboard.press('Escape');
   await win.waitFor({ state: 'detached' });
 
@@ -173,15 +175,15 @@ test('a portfolio of two theses with a start month, its single CRI under both ex
   assert.equal(await figure(page, 'single-tir').textContent(), pct(answer.singleCri.returns.tirEquity));
   await mode.getByText('Liberações por tese — cada venda quita a fatia por CAPEX').waitFor();
 
-  // Light theme, same screens.
+  // The other theme, same screens.
   await page.locator('.theme-switch').click();
   await mode.locator('.pf-single').scrollIntoViewIfNeeded();
-  await shoot(page, 'cri-unico-light');
+  await shoot(page, 'cri-unico');
   await mode.locator('.pf-view').evaluate((el) => el.closest('.pf-main')?.scrollTo(0, 0));
-  await shoot(page, 'mode-light');
+  await shoot(page, 'mode');
   await mode.getByRole('button', { name: 'Fluxo de Caixa consolidado' }).click();
   await page.getByRole('dialog', { name: 'Fluxo de Caixa consolidado' }).locator('table.pf-statement').waitFor();
-  await shoot(page, 'statement-light');
+  await shoot(page, 'statement');
   await page.keyboard.press('Escape');
 
   // Removing asks first: cancelling keeps it, confirming removes it for everyone.

@@ -1,9 +1,9 @@
 import { lazy, Suspense } from 'react';
 import { MonthCountField, NumberField } from '../common/fields';
 import { NUMBER_LIMITS } from '../common/numericTyping';
-import { IndexEditor } from '../theses/editors/kit';
+import { IndexEditor, NEW_INDEXACAO } from '../theses/editors/kit';
 import type { Indexacao, PortfolioResult, SingleCri } from '../theses/engine/types';
-import { money, mult, pct } from './model/format';
+import { money, mult, papel, pct } from './model/format';
 import type { Portfolio } from './record/shape';
 import type { StructurePatch } from './store/multiThesisStore';
 
@@ -176,11 +176,25 @@ export function SingleCriPanel(props: { portfolio: Portfolio; result: PortfolioR
         {umbrella && (
           <div className="pf-field pf-field--wide">
             <span>Caixa parado do fundo · guarda-chuva</span>
-            <IndexEditor
-              label="Caixa parado do fundo"
-              value={cfg.parking_equity_indexacao as Indexacao | undefined}
-              onChange={(v) => setCri({ parking_equity_indexacao: v })}
-            />
+            {cfg.parking_equity_indexacao ? (
+              <div className="pf-row">
+                <IndexEditor
+                  label="Caixa parado do fundo"
+                  value={cfg.parking_equity_indexacao as Indexacao}
+                  onChange={(v) => setCri({ parking_equity_indexacao: v })}
+                />
+                <button type="button" className="btn-link" onClick={() => setCri({ parking_equity_indexacao: null })}>
+                  limpar
+                </button>
+              </div>
+            ) : (
+              <div className="pf-row">
+                <em>vazio · rende pela indexação da DSRA</em>
+                <button type="button" className="btn-link" onClick={() => setCri({ parking_equity_indexacao: NEW_INDEXACAO })}>
+                  definir índice
+                </button>
+              </div>
+            )}
             <p className="pf-note">{PARKING_NOTE}</p>
           </div>
         )}
@@ -304,7 +318,7 @@ function SingleCriResults({ single, umbrella }: { single: SingleCri; umbrella: b
             {single.waterfall.map((c) => (
               <tr key={c.key}>
                 <td>{c.nome}</td>
-                <td>{c.papel}</td>
+                <td>{papel(c.papel)}</td>
                 <td className="num">{money(c.capital)}</td>
                 <td className="num">{pct(c.tir)}</td>
                 <td className="num">{mult(c.moic)}</td>

@@ -10,3 +10,7 @@ export const cell = (v: number | null | undefined, dscr = false): string => {
   if (isMissingNumber(v) || v === 0) return MISSING;
   return dscr ? `${v.toFixed(2)}x` : money(v);
 };
+
+const PAPEIS: Record<string, string> = { sponsor: 'Sponsor', lp: 'LP', permutante: 'Permutante' };
+/** A holder's role as the cap table names it. */
+export const papel = (v: string): string => PAPEIS[v] ?? v;
