@@ -20,8 +20,8 @@ export default function JCurveChart({ series }: { series: { key: string; nome: s
     <div className="pf-chart">
       <ResponsiveContainer width="100%" height={220}>
         <LineChart data={data} margin={{ top: 8, right: 16, bottom: 0, left: 8 }}>
-          <CartesianGrid stroke="var(--border)" strokeDasharray="3 3" />
-          <XAxis dataKey="mes" stroke="var(--fg-muted)" fontSize={11} />
+          <CartesianGrid stroke="var(--border)" strokeDasharray="3 3" vertical={false} />
+          <XAxis dataKey="mes" stroke="var(--fg-muted)" fontSize={11} minTickGap={24} />
           <YAxis stroke="var(--fg-muted)" fontSize={11} tickFormatter={(v: number) => compactDotSigned(v)} width={60} />
           <Tooltip
             formatter={(v) => money(typeof v === 'number' ? v : Number(v))}
