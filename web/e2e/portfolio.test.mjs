@@ -139,6 +139,16 @@ test('a portfolio of two theses with a start month, its single CRI under both ex
   assert.match(await mode.locator('table[data-table="por-tese"]').textContent(), /mês 6/);
   await shoot(page, 'mode');
 
+  // The analysis window reads the same answer.
+  await mode.getByRole('button', { name: 'Equity', exact: true }).click();
+  const analysis = page.getByRole('dialog', { name: 'Análise · Sul e Sudeste' });
+  await analysis.getByText('Fontes & Usos (somados)').waitFor();
+  await analysis.getByRole('button', { name: 'CRI', exact: true }).click();
+  await analysis.getByText('CRI por deal').waitFor();
+  await shoot(page, 'analysis');
+  await page.keyboard.press('Escape');
+  await analysis.waitFor({ state: 'detached' });
+
   // One CRI over both theses, aligned exit first.
   await mode.getByRole('button', { name: 'CRI único', exact: true }).click();
   await typeField(page, 'Volume', '60000000');

@@ -7,6 +7,7 @@ import type { MacroSnapshot, PortfolioResult } from '../theses/engine/types';
 import { candidateTheses, portfolioProperties, type CandidateThesis } from './model/candidates';
 import { money, mult, pct } from './model/format';
 import type { Portfolio, PortfolioItem } from './record/shape';
+import { AnalysisWindow, type AnalysisMode } from './AnalysisWindow';
 import { SingleCriPanel } from './SingleCriPanel';
 import { StatementWindow } from './StatementWindow';
 import { chosenScenario } from './store/multiThesisStore';
@@ -176,6 +177,7 @@ function Row({ label, value }: { label: string; value: string }) {
 function PortfolioView({ portfolio: p, run, onSelect }: { portfolio: Portfolio; run: ReturnType<typeof usePortfolioRun>; onSelect: (id: string) => void }) {
   const [savedFlash, setSavedFlash] = useState(false);
   const [statementOpen, setStatementOpen] = useState(false);
+  const [analysis, setAnalysis] = useState<AnalysisMode | null>(null);
   useEffect(() => {
     if (!savedFlash) return;
     const timer = setTimeout(() => setSavedFlash(false), 1400);
@@ -206,10 +208,10 @@ function PortfolioView({ portfolio: p, run, onSelect }: { portfolio: Portfolio; 
           <button type="button" className="btn-ghost" title="clonar este portfólio numa nova multi-tese" onClick={() => onSelect(multiThesisStore.duplicate(p).id)}>
             Salvar como
           </button>
-          <button type="button" className="btn-ghost" disabled title="Análise em breve">
+          <button type="button" className="btn-ghost" disabled={!resolved} onClick={() => setAnalysis('equity')}>
             Equity
           </button>
-          <button type="button" className="btn-ghost" disabled title="Análise em breve">
+          <button type="button" className="btn-ghost" disabled={!resolved} onClick={() => setAnalysis('cri')}>
             CRI
           </button>
           <button type="button" className="btn-ghost" disabled={!resolved} onClick={() => setStatementOpen(true)}>
@@ -236,6 +238,7 @@ function PortfolioView({ portfolio: p, run, onSelect }: { portfolio: Portfolio; 
           <PortfolioFigures portfolio={p} result={result} />
         </PanelBoundary>
       )}
+      {analysis && result && <AnalysisWindow nome={p.nome} result={result} mode={analysis} onClose={() => setAnalysis(null)} />}
       {statementOpen && result && <StatementWindow portfolio={p} result={result} onClose={() => setStatementOpen(false)} />}
     </div>
   );
