@@ -17,6 +17,7 @@ import { shellActions, shellStore } from './shellStore';
 import { footerStatus, type SyncStatus, type WorkspaceStatus } from './statusText';
 import { PropertiesMode } from '../properties/PropertiesMode';
 import { TesesMode } from '../theses/TesesMode';
+import { PortfolioMode } from '../portfolio/PortfolioMode';
 import type { MacroSnapshot as EngineMacro } from '../theses/engine/types';
 import { useMacroSnapshot } from './macroQuery';
 import { GENERAL_TAB_ID, workspaceTabs } from '../properties/store/workspaceTabsStore';
@@ -41,6 +42,11 @@ function TesesContent() {
   return <TesesMode macro={macro} />;
 }
 
+function PortfolioContent() {
+  const macro = useEngineMacro();
+  return <PortfolioMode macro={macro} />;
+}
+
 function ModeContent({ mode }: { mode: ModeKey }) {
   // Each area mounts its own screen here as it is built; a failing screen leaves the frame up.
   return (
@@ -48,6 +54,7 @@ function ModeContent({ mode }: { mode: ModeKey }) {
       <PanelBoundary key={mode}>
         {mode === 'imoveis' && <PropertiesMode />}
         {mode === 'teses' && <TesesContent />}
+        {mode === 'multi' && <PortfolioContent />}
       </PanelBoundary>
     </section>
   );
