@@ -2,6 +2,8 @@ import { lazy, Suspense, useEffect, useMemo, useState } from 'react';
 import { ConfirmDialog } from '../common/ConfirmDialog';
 import { PanelBoundary } from '../common/PanelBoundary';
 import { useStore } from '../common/store';
+import { ExportError, exportPortfolioJson, useExportAction } from '../exports';
+import type { SavedProperty } from '../platform/platformApi';
 import { workspaceTabs } from '../properties/store/workspaceTabsStore';
 import type { MacroSnapshot, PortfolioResult } from '../theses/engine/types';
 import { candidateTheses, portfolioProperties, type CandidateThesis } from './model/candidates';
@@ -69,7 +71,7 @@ export function PortfolioMode({ macro }: { macro: MacroSnapshot | null }) {
           {!selected ? (
             <p className="pf-empty pf-empty--main">Selecione ou crie um portfólio à esquerda.</p>
           ) : (
-            <PortfolioView portfolio={selected} run={run} onSelect={setSelectedId} />
+            <PortfolioView portfolio={selected} run={run} onSelect={setSelectedId} properties={properties} macro={macro} />
           )}
         </PanelBoundary>
       </main>
@@ -174,7 +176,20 @@ function Row({ label, value }: { label: string; value: string }) {
   );
 }
 
-function PortfolioView({ portfolio: p, run, onSelect }: { portfolio: Portfolio; run: ReturnType<typeof usePortfolioRun>; onSelect: (id: string) => void }) {
+function PortfolioView({
+  portfolio: p,
+  run,
+  onSelect,
+  properties,
+  macro,
+}: {
+  portfolio: Portfolio;
+  run: ReturnType<typeof usePortfolioRun>;
+  onSelect: (id: string) => void;
+  properties: readonly SavedProperty[];
+  macro: MacroSnapshot | null;
+}) {
+  const json = useExportAction();
   const [savedFlash, setSavedFlash] = useState(false);
   const [statementOpen, setStatementOpen] = useState(false);
   const [analysis, setAnalysis] = useState<AnalysisMode | null>(null);
@@ -220,9 +235,17 @@ function PortfolioView({ portfolio: p, run, onSelect }: { portfolio: Portfolio; 
           <button type="button" className="btn-ghost" disabled title={SOON}>
             Roadshow
           </button>
-          <button type="button" className="btn-ghost" disabled title={SOON}>
+          <button
+            type="button"
+            className="btn-ghost"
+            disabled={!resolved || json.busy}
+            onClick={() =>
+              result && json.run(() => exportPortfolioJson({ portfolio: { ...p }, answer: result, properties: properties.map((e) => ({ ...e })), macro }))
+            }
+          >
             JSON
           </button>
+          <ExportError action={json} />
         </div>
       </header>
       {run.status === 'failed' && (

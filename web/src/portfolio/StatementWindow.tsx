@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { Dialog } from '../common/Dialog';
+import { ExportError, exportPortfolioStatement, useExportAction } from '../exports';
 import type { PortfolioResult, Statement, StatementView } from '../theses/engine/types';
 import { cell, money } from './model/format';
 import { withReturnedReserves } from './model/statementLines';
@@ -28,6 +29,8 @@ export function shownStatement(p: Portfolio, result: PortfolioResult, view: Stat
 export function StatementWindow({ portfolio, result, onClose }: { portfolio: Portfolio; result: PortfolioResult; onClose: () => void }) {
   const [view, setView] = useState<StatementView>('cri');
   const { statement, single } = shownStatement(portfolio, result, view);
+  const xlsx = useExportAction();
+  const items = result.items.map((i) => ({ nome: i.nome, offset: i.offset }));
   return (
     <Dialog label="Fluxo de Caixa consolidado" onCancel={onClose} className="pf-statement-window">
       <div className="pf-window-bar">
@@ -38,9 +41,15 @@ export function StatementWindow({ portfolio, result, onClose }: { portfolio: Por
             </button>
           ))}
         </div>
-        <button type="button" className="btn-ghost" disabled title="Exportação em breve">
+        <button
+          type="button"
+          className="btn-ghost"
+          disabled={!statement || xlsx.busy}
+          onClick={() => statement && xlsx.run(() => exportPortfolioStatement({ statement, view, portfolioName: portfolio.nome, items }))}
+        >
           Excel
         </button>
+        <ExportError action={xlsx} />
         <button type="button" className="btn-ghost" onClick={onClose}>
           Fechar
         </button>
