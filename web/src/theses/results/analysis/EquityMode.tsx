@@ -14,6 +14,15 @@ import { indexKey, useIndexTexts } from './useIndexTexts';
 const EQUITY = 'var(--sky)';
 const CRI = 'var(--violet)';
 const PERMUTA = 'var(--amber)';
+const BRIDGE_SHORT: Record<string, string> = {
+  'Crescimento do NOI': 'Cresc. NOI',
+  Desalavancagem: 'Desalav.',
+  'Fee do CRI': 'Fee CRI',
+  'Custos de saída': 'Custos',
+  'Saída (líquida)': 'Saída',
+  'Aluguel no hold': 'Aluguel',
+  'Total devolvido': 'Total',
+};
 const LINE_COLORS = ['var(--chart-amber, var(--amber))', 'var(--sky)', 'var(--violet)', 'var(--positive)', 'var(--chart-magenta, var(--negative))'];
 
 /** "Equity": the deal as its equity sees it. */
@@ -173,9 +182,11 @@ export default function EquityMode({ slot, property, record, macro }: ModeProps)
             aside={`MOIC cash-on-cash ${mult(ret.moicSponsor)} · MOIC cash+permuta ${mult(ret.moicEquity)} · reconciliado (demonstrativo)`}
           >
             <SeriesChart
-              rows={r.credit.bridge.map((b) => ({ label: b.label, pos: b.valor >= 0 ? b.valor : null, neg: b.valor < 0 ? b.valor : null }))}
+              rows={r.credit.bridge.map((b) => ({ label: BRIDGE_SHORT[b.label] ?? b.label, pos: b.valor >= 0 ? b.valor : null, neg: b.valor < 0 ? b.valor : null }))}
               x="label"
               xLabel={(v) => String(v)}
+              everyTick
+              legend={false}
               series={[
                 { key: 'pos', name: 'R$', color: 'var(--positive)', kind: 'bar', stack: 'b' },
                 { key: 'neg', name: 'R$', color: 'var(--negative)', kind: 'bar', stack: 'b' },

@@ -5,6 +5,7 @@ import {
   Bar,
   CartesianGrid,
   ComposedChart,
+  Legend,
   Line,
   ReferenceLine,
   ResponsiveContainer,
@@ -40,15 +41,18 @@ export function SeriesChart(props: {
   right?: (v: number) => string;
   refs?: { y?: number; x?: number; label: string; axis?: 'left' | 'right' }[];
   xLabel?: (v: number | string) => string;
+  /** Categorical x axis: every label shown. */
+  everyTick?: boolean;
+  legend?: boolean;
 }) {
-  const { rows, x, series, height = 180, left = compactDotSigned, right = (v: number) => num(v, 2), refs = [], xLabel } = props;
+  const { rows, x, series, everyTick = false, legend = series.length > 1, height = 180, left = compactDotSigned, right = (v: number) => num(v, 2), refs = [], xLabel } = props;
   const hasRight = series.some((s) => s.axis === 'right');
   return (
     <div className="analysis-chart" style={{ height }}>
       <ResponsiveContainer width="100%" height="100%">
         <ComposedChart data={rows} margin={{ top: 6, right: 8, bottom: 0, left: 0 }}>
           <CartesianGrid stroke="var(--border)" strokeDasharray="2 3" vertical={false} />
-          <XAxis dataKey={x} tick={axisTick} stroke="var(--border)" tickFormatter={xLabel} minTickGap={16} />
+          <XAxis dataKey={x} tick={axisTick} stroke="var(--border)" tickFormatter={xLabel} minTickGap={16} interval={everyTick ? 0 : 'preserveEnd'} />
           <YAxis yAxisId="left" tick={axisTick} stroke="var(--border)" width={52} tickFormatter={left} />
           {hasRight && <YAxis yAxisId="right" orientation="right" tick={axisTick} stroke="var(--border)" width={40} tickFormatter={right} />}
           <Tooltip
@@ -60,6 +64,7 @@ export function SeriesChart(props: {
               return [value, name];
             }}
           />
+          {legend && <Legend wrapperStyle={{ fontSize: 11, color: 'var(--fg-muted)' }} iconSize={8} />}
           {refs.map((r) => (
             <ReferenceLine
               key={r.label}

@@ -116,7 +116,11 @@ export function premisesList({ data, stored, result, macro, indexText }: Premise
       titulo: 'Soft costs',
       itens: data.obras.soft_costs.map((s) => ({
         label: text(s.nome) || 'Soft cost',
-        valor: `${pctText(n(s.pct))} (${s.base === 'terreno_obra' ? 'terreno+obra' : s.base === 'cri' ? 'do CRI' : s.base === 'capex' ? 'do Capex' : 'obra'})${s.permuta ? ' · permuta' : ''}`,
+        valor: `${
+          n(s.pct) === null && n(s.valor) !== null
+            ? reais(n(s.valor))
+            : `${pctText(n(s.pct))} (${s.base === 'terreno_obra' ? 'terreno+obra' : s.base === 'cri' ? 'do CRI' : s.base === 'capex' ? 'do Capex' : 'obra'})`
+        }${s.permuta ? ' · permuta' : ''}`,
       })),
     });
   }
