@@ -1,11 +1,11 @@
-// The analysis window against a real orv-server: a thesis with three scenarios, a CRI, a land
-// swap entered as equity and a two-holder cap table, opened in Equity, CRI and Fluxo de Caixa.
+// The analysis window against a real orv-server: the rich thesis (scenarios, a CRI, a land swap
+// entered as equity, a two-holder cap table), opened in Equity, CRI and Fluxo de Caixa.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, resultsDir, watchedPage } from './support/browser.mjs';
 import { startServer } from './support/server.mjs';
+import { openRichThesis, richPropertyEntry, seedRichThesis } from './support/richThesis.mjs';
 import { bootstrapPassword, firstSignIn } from './support/signIn.mjs';
 
 const EMAIL = 'analise@orv.test';
@@ -14,31 +14,15 @@ const PASSWORD = 'Analise-senha-1';
 const EXPECTED_NOISE = [/Failed to load resource: the server responded with a status of (404|412|502|503)/];
 const unexpected = (problems) => problems.filter((p) => !EXPECTED_NOISE.some((re) => re.test(p)));
 
-const fixture = JSON.parse(readFileSync(join(import.meta.dirname, '../../engine/tests/fixtures/condominio_permuta.json'), 'utf8'));
-const base = fixture.tese.data;
-const tese = {
-  id: 'tese-analise',
-  name: 'Condomínio com permuta',
-  tipo: 'condominio',
-  created_at: '2026-01-01T00:00:00Z',
-  data: base,
-  cenarios: [
-    { id: 'c1', nome: 'C1', data: { ...base, equity: { ...base.equity, exit_cap_rate: 9 } } },
-    { id: 'c2', nome: 'C2', data: { ...base, equity: { ...base.equity, exit_cap_rate: null } } },
-  ],
-};
-const record = {
-  id: 'rec-analise',
-  name: 'Gleba Anhanguera km 31',
-  detalhamento: {
-    terrain_name: 'Gleba Anhanguera km 31',
-    area_m2: 98000,
-    municipality: 'Cajamar',
-    region: 'SP',
-    comercial: { asking_sale_price: 24000000, owner_name: 'Família Trevisan' },
-    teses: [tese],
-  },
-};
+// The shared rich thesis plus a C3 without an exit cap (no valid flow, so no sensitivity).
+function entryWithC3() {
+  const entry = richPropertyEntry();
+  const tese = entry.scenario.detalhamento.teses[0];
+  const c3 = structuredClone(tese.data);
+  c3.equity.exit_cap_rate = null;
+  tese.cenarios.push({ id: '6f1e2d3c-0000-4000-8000-0000000000c3', nome: 'C3', data: c3 });
+  return entry;
+}
 
 let browser;
 let server;
@@ -60,28 +44,14 @@ test('the analysis window shows Equity, CRI and the statement with their heat ma
   const { page, problems } = await watchedPage(context, server.url);
   await page.goto(`${server.url}/`);
   await firstSignIn(page, { email: EMAIL, temporary, password: PASSWORD });
-  await page.evaluate(async (entry) => {
-    const token = localStorage.getItem('orv.central.access.v1');
-    const stamp = new Date().toISOString();
-    const res = await fetch(`/theses/${entry.id}`, {
-      method: 'PUT',
-      headers: { 'Content-Type': 'application/json', Authorization: `Bearer ${token}` },
-      body: JSON.stringify({ id: entry.id, name: entry.name, createdAt: stamp, updatedAt: stamp, scenario: entry }),
-    });
-    if (!res.ok) throw new Error(`PUT ${res.status}`);
-  }, record);
-  await page.reload();
-  await page.locator('.entry-gate').waitFor({ state: 'detached', timeout: 30_000 });
-  if ((await page.locator('.mode-line[data-mode="teses"]').count()) === 0) await page.getByTitle('Mostrar linha Teses').click();
-  await page.getByTitle('Voltar para a lista de teses').click();
-  await page.locator('.teses-row[data-row-key]').first().dblclick();
-  await page.locator('.thesis-frame').waitFor();
+  await seedRichThesis(page, entryWithC3());
+  await openRichThesis(page);
   await page.waitForFunction(() => /\d/.test(document.querySelector('[data-figure="tirEquity"]')?.textContent ?? ''), null, { timeout: 30_000 });
 
   await page.getByRole('button', { name: 'Abrir análise · Equity' }).click();
   const win = page.getByRole('dialog', { name: 'Análise da tese' });
   await win.waitFor();
-  assert.deepEqual(await win.getByRole('group', { name: 'Cenário' }).getByRole('button').allTextContents(), ['CB', 'C1', 'C2']);
+  assert.deepEqual(await win.getByRole('group', { name: 'Cenário' }).getByRole('button').allTextContents(), ['CB', 'C1', 'C2', 'C3']);
 
   // Equity: the headline, the two TIR heat maps and tornados, the cap table with both kinds of holder.
   const equity = win.locator('[data-mode="equity"]');
@@ -99,8 +69,8 @@ test('the analysis window shows Equity, CRI and the statement with their heat ma
   await capTable.getByText('Permuta', { exact: true }).waitFor();
   await page.screenshot({ path: join(resultsDir, 'analysis-equity.png') });
 
-  // C2 has no exit cap: its heat maps and tornados say what is missing.
-  await win.getByRole('button', { name: 'C2' }).click();
+  // C3 has no exit cap: its heat maps and tornados say what is missing.
+  await win.getByRole('button', { name: 'C3' }).click();
   await equity.getByText('Defina a saída (exit cap · mês · início) p/ ver a sensibilidade.').first().waitFor({ timeout: 30_000 });
   await equity.getByText('Defina a saída p/ ver a sensibilidade.').first().waitFor();
   await win.getByRole('button', { name: 'CB' }).click();

@@ -93,7 +93,8 @@ const PAPEL: Record<string, string> = { sponsor: 'Sponsor', lp: 'LP', permutante
 export function CapTableView({ result }: { result: ScenarioResult }) {
   const { cap, wf } = result;
   if (cap.participants.length === 0) return <p className="analysis-empty">Defina o cap table (aba Equity) para ver o retorno por participante.</p>;
-  const returns = new Map(wf.ok ? wf.participants.map((p) => [p.key, p]) : []);
+  // The holders' returns are read from the statement, as every headline return is.
+  const returns = new Map(wf.ok ? Object.entries(result.equityReturns.byKey) : []);
   return (
     <table className="analysis-table">
       <thead>
