@@ -1,7 +1,7 @@
 import { useMemo, useState } from 'react';
 import { PanelBoundary } from '../../../../common/PanelBoundary';
 import type { ScenarioSlot } from '../../../editors/inputPanel';
-import type { MacroSnapshot, PropertyInput, PropertyRecord, StatementView } from '../../../engine/types';
+import type { MacroSnapshot, PropertyInput, PropertyRecord, Statement, StatementView } from '../../../engine/types';
 import { money, mult, num } from '../figureText';
 import { useEngineAnswer } from '../useEngineAnswer';
 import { PremisesPane } from './PremisesPane';
@@ -22,6 +22,11 @@ export function FluxoMode(props: { slot: ScenarioSlot; property: PropertyInput; 
   const answer = useEngineAnswer('scenario', request);
   const result = answer.value;
   const statement = result?.statement[view] ?? null;
+  // The table stays mounted while the other view is computed: remounting it measures the page
+  // again, which cost more than drawing the new lines.
+  const [kept, setKept] = useState<Statement | null>(null);
+  if (statement && statement !== kept) setKept(statement);
+  const table = statement ?? kept;
 
   const figures: { label: string; text: string }[] =
     view === 'equity'
@@ -63,18 +68,18 @@ export function FluxoMode(props: { slot: ScenarioSlot; property: PropertyInput; 
         </div>
         <p className="analysis-note">{EXPLANATION[view]}</p>
         {answer.error && <p className="thesis-error">{answer.error}</p>}
-        <PanelBoundary key={view}>
-          {statement ? (
-            <>
-              <StatementTable statement={statement} />
+        <PanelBoundary>
+          {table ? (
+            <div className={`fluxo-table${statement ? '' : ' is-stale'}`} aria-busy={!statement}>
+              <StatementTable statement={table} />
               <ul className="fluxo-memo" aria-label="Memorando">
-                {statement.memo.map((m) => (
-                  <li key={m.label}>
+                {table.memo.map((m, i) => (
+                  <li key={`${i}:${m.label}`}>
                     {m.label}: {money(m.valor)}
                   </li>
                 ))}
               </ul>
-            </>
+            </div>
           ) : (
             !answer.error && <p className="analysis-note">Calculando…</p>
           )}

@@ -21,6 +21,8 @@ export function StatementTable({ statement }: { statement: Statement }) {
     estimateSize: (i) => (i === months ? TOTAL_WIDTH : MONTH_WIDTH),
     paddingStart: LABEL_WIDTH,
     overscan: 6,
+    // Draw the first months on the first render rather than after measuring the box.
+    initialRect: { width: 1200, height: 600 },
   });
   const items = columns.getVirtualItems();
   const width = columns.getTotalSize();
