@@ -12,6 +12,8 @@ import type { InputTabKey, ScenarioSlot } from '../editors/inputPanel';
 import type { JsonObject, MacroSnapshot } from '../engine/types';
 import { addScenario, clampFocus, copyScenario, removeScenario, scenarioList, swapScenarios } from '../model/scenarios';
 import { isObject, rawThesesOf, thesisIndex } from '../model/theses';
+import { AnalysisWindow } from '../results/analysis/AnalysisWindow';
+import type { AnalysisMode } from '../results/types';
 import { DiferencasTab } from '../results/diferencas/DiferencasTab';
 import { ResultadoTab } from '../results/resultado/ResultadoTab';
 import { createThesisRunStore, propertyInputOf, type ThesisRunStore } from '../store/thesisRunStore';
@@ -82,6 +84,7 @@ function FrameBody({ tab, thesis, index, macro }: { tab: WorkspaceTab; thesis: J
   const [active, setActive] = useState<FrameTabKey>('terreno');
   const [focusRaw, setFocus] = useState(0);
   const [run] = useState(createThesisRunStore);
+  const [analysis, setAnalysis] = useState<AnalysisMode | null>(null);
   const figures = useStore(run.store, (s) => s);
 
   const record = tab.scenario;
@@ -158,6 +161,16 @@ function FrameBody({ tab, thesis, index, macro }: { tab: WorkspaceTab; thesis: J
         </div>
         <div className="thesis-results">
           <SummaryStrip slot={slots[focus]} />
+          <div className="analysis-open">
+            {(['equity', 'cri', 'fluxo'] as const).map((m) => {
+              const label = m === 'equity' ? 'Equity' : m === 'cri' ? 'CRI' : 'Fluxo de Caixa';
+              return (
+                <button key={m} type="button" aria-label={`Abrir análise · ${label}`} onClick={() => setAnalysis(m)}>
+                  {label}
+                </button>
+              );
+            })}
+          </div>
         </div>
       </div>
     );
@@ -202,6 +215,16 @@ function FrameBody({ tab, thesis, index, macro }: { tab: WorkspaceTab; thesis: J
       <div className="thesis-body">
         <PanelBoundary key={shownTab}>{body}</PanelBoundary>
       </div>
+      <AnalysisWindow
+        mode={analysis}
+        onMode={setAnalysis}
+        onClose={() => setAnalysis(null)}
+        thesis={thesis}
+        record={record}
+        slots={slots}
+        focus={focus}
+        macro={macro}
+      />
     </div>
   );
 }
