@@ -1,0 +1,1 @@
+export type AnalysisMode = 'equity' | 'cri' | 'fluxo';
