@@ -12,6 +12,8 @@ import type { InputTabKey, ScenarioSlot } from '../editors/inputPanel';
 import type { JsonObject, MacroSnapshot } from '../engine/types';
 import { addScenario, clampFocus, copyScenario, removeScenario, scenarioList, swapScenarios } from '../model/scenarios';
 import { isObject, rawThesesOf, thesisIndex } from '../model/theses';
+import { ResultsPane } from '../results/pane/ResultsPane';
+import type { AnalysisMode } from '../results/types';
 import { createThesisRunStore, propertyInputOf, type ThesisRunStore } from '../store/thesisRunStore';
 import { InternalEditor } from './InternalEditor';
 import { NotesPanel } from './NotesPanel';
@@ -82,6 +84,7 @@ function FrameBody({ tab, thesis, index, macro }: { tab: WorkspaceTab; thesis: J
   const [active, setActive] = useState<FrameTabKey>('terreno');
   const [focusRaw, setFocus] = useState(0);
   const [run] = useState(createThesisRunStore);
+  const [analysis, setAnalysis] = useState<AnalysisMode | null>(null);
   const figures = useStore(run.store, (s) => s);
 
   const record = tab.scenario;
@@ -158,6 +161,9 @@ function FrameBody({ tab, thesis, index, macro }: { tab: WorkspaceTab; thesis: J
         </div>
         <div className="thesis-results">
           <SummaryStrip slot={slots[focus]} />
+          <PanelBoundary>
+            <ResultsPane scenarios={slots} focus={focus} onOpenAnalysis={setAnalysis} />
+          </PanelBoundary>
         </div>
       </div>
     );
@@ -174,7 +180,7 @@ function FrameBody({ tab, thesis, index, macro }: { tab: WorkspaceTab; thesis: J
   }
 
   return (
-    <div className="thesis-frame" data-tese-id={String(thesis.id)}>
+    <div className="thesis-frame" data-tese-id={String(thesis.id)} data-analysis={analysis ?? undefined}>
       <nav className="view-bar thesis-tab-bar">
         <div className="view-tabs" role="tablist" aria-label="Abas da tese">
           {tabs.map((t) => (

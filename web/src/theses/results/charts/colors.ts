@@ -1,0 +1,12 @@
+// Chart colours from the theme, so both palettes apply without re-rendering.
+import type { ScenarioSlot } from '../../editors/inputPanel';
+
+export const scenarioColor = (cor: ScenarioSlot['cor']): string => `var(--chart-${cor})`;
+
+/** Funding sources of the disbursement bars. */
+export const SOURCE_COLORS = { equity: 'var(--violet)', cri: 'var(--sky)', permuta: 'var(--champagne)', acum: 'var(--fg-muted)' } as const;
+
+const PARTICIPANT_COLORS = ['var(--chart-amber)', 'var(--chart-cyan)', 'var(--chart-magenta)', 'var(--chart-violet)', 'var(--positive)', 'var(--sky)'];
+
+/** The i-th holder's curve. */
+export const participantColor = (i: number): string => PARTICIPANT_COLORS[i % PARTICIPANT_COLORS.length]!;
