@@ -29,6 +29,8 @@ function series(line: ChartLine) {
 export default function SeriesChart({ spec, height = 180 }: { spec: ChartSpec; height?: number }) {
   const kindOf = (axis: string | undefined) => (axis === 'right' ? (spec.rightKind ?? spec.kind) : spec.kind);
   const byKey = new Map(spec.lines.map((l) => [l.key, l]));
+  // Scenario order (CB first), not the alphabetical default.
+  const order = (dataKey: unknown) => spec.lines.findIndex((l) => l.key === String(dataKey));
   return (
     <ResponsiveContainer width="100%" height={height}>
       <ComposedChart data={spec.rows} margin={{ top: 6, right: 4, bottom: 0, left: 0 }}>
@@ -52,12 +54,13 @@ export default function SeriesChart({ spec, height = 180 }: { spec: ChartSpec; h
           contentStyle={{ background: 'var(--bg-raised)', border: '1px solid var(--border)', borderRadius: 6, fontSize: 11.5, color: 'var(--fg)' }}
           labelStyle={{ color: 'var(--fg-muted)' }}
           labelFormatter={(mes) => `mês ${String(mes)}`}
+          itemSorter={(item) => order(item.dataKey)}
           formatter={(value, _name, item) => {
             const line = byKey.get(String(item.dataKey));
             return [valueText(typeof value === 'number' ? value : null, kindOf(line?.axis)), line?.label ?? ''];
           }}
         />
-        <Legend wrapperStyle={{ fontSize: 11, color: 'var(--fg-muted)' }} iconSize={8} />
+        <Legend wrapperStyle={{ fontSize: 11, color: 'var(--fg-muted)' }} iconSize={8} itemSorter={(item) => order(item.dataKey)} />
         {spec.lines.map(series)}
       </ComposedChart>
     </ResponsiveContainer>
