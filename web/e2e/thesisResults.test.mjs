@@ -86,7 +86,7 @@ test('the results pane draws its charts, shows the engine\'s TIR equity per scen
 
   // Hiding C1 removes its column everywhere in the table; CB and C2 keep their figures.
   const c1 = RICH_SCENARIO_IDS[1];
-  await pane.getByRole('group', { name: 'Cenários visíveis' }).getByRole('button', { name: 'C1' }).click();
+  await pane.getByRole('group', { name: 'Cenários visíveis' }).getByRole('switch', { name: 'C1' }).click();
   await pane.getByRole('heading', { name: 'Resumo da tese · 2 cenários · Δ vs CB' }).waitFor();
   assert.equal(await pane.locator(`.comparison-table [data-scenario="${c1}"]`).count(), 0);
   assert.deepEqual(await pane.locator('.comparison-table thead th').allTextContents(), ['', 'CB', 'C2']);
@@ -94,9 +94,9 @@ test('the results pane draws its charts, shows the engine\'s TIR equity per scen
   for (const chart of CHARTS) assert.ok((await pane.locator(`[data-chart="${chart}"] svg.recharts-surface`).count()) > 0, chart);
 
   // CB alone: its toggle cannot be switched off, and the charts split it by source and holder.
-  await pane.getByRole('group', { name: 'Cenários visíveis' }).getByRole('button', { name: 'C2' }).click();
+  await pane.getByRole('group', { name: 'Cenários visíveis' }).getByRole('switch', { name: 'C2' }).click();
   await pane.getByRole('heading', { name: 'Resumo da tese', exact: true }).waitFor();
-  const cb = pane.getByRole('group', { name: 'Cenários visíveis' }).getByRole('button', { name: 'CB' });
+  const cb = pane.getByRole('group', { name: 'Cenários visíveis' }).getByRole('switch', { name: 'CB' });
   assert.equal(await cb.isDisabled(), true);
   assert.equal(await cb.getAttribute('title'), 'ao menos um cenário deve ficar visível');
   await pane.locator('[data-chart="desembolso"]').getByText('Permuta (espécie)').waitFor();

@@ -24,18 +24,18 @@ describe('results pane', () => {
     expect(document.querySelector('[data-row="tirEquity"] [data-scenario="c1"]')?.textContent).toBe('12,00%▲ +20,00%');
 
     const toggles = within(screen.getByRole('group', { name: 'Cenários visíveis' }));
-    fireEvent.click(toggles.getByRole('button', { name: 'C1' }));
+    fireEvent.click(toggles.getByRole('switch', { name: 'C1' }));
     expect(comparisonHeads()).toEqual(['CB', 'C2']);
-    fireEvent.click(toggles.getByRole('button', { name: 'CB' }));
+    fireEvent.click(toggles.getByRole('switch', { name: 'CB' }));
     expect(comparisonHeads()).toEqual(['C2']);
     expect(screen.getByRole('heading', { level: 2 }).textContent).toBe('Resumo da tese');
     // Still measured against CB while CB is hidden.
     expect(document.querySelector('[data-row="tirEquity"] [data-scenario="c2"]')?.textContent).toBe('9,00%▼ -10,00%');
 
-    const last = toggles.getByRole('button', { name: 'C2' }) as HTMLButtonElement;
+    const last = toggles.getByRole('switch', { name: 'C2' }) as HTMLButtonElement;
     expect(last.disabled).toBe(true);
     expect(last.title).toBe('ao menos um cenário deve ficar visível');
-    expect((toggles.getByRole('button', { name: 'CB' }) as HTMLButtonElement).disabled).toBe(false);
+    expect((toggles.getByRole('switch', { name: 'CB' }) as HTMLButtonElement).disabled).toBe(false);
     // The capital structure follows the first visible scenario when the focused one is hidden.
     expect(screen.getByRole('region', { name: 'Estrutura de capital · C2' })).toBeTruthy();
   });

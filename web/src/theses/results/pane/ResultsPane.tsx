@@ -265,8 +265,10 @@ export function ResultsPane({ scenarios, focus, onOpenAnalysis }: ResultsPanePro
               <button
                 key={s.id}
                 type="button"
+                // A switch, so it is not taken for the scenario chip of the same name.
+                role="switch"
                 className={`results-toggle chart-${s.cor}${shown ? ' is-on' : ''}`}
-                aria-pressed={shown}
+                aria-checked={shown}
                 disabled={locked}
                 title={locked ? LOCKED_TITLE : undefined}
                 onClick={() => setHidden((h) => toggleHidden(scenarios, h, s.id))}
