@@ -1,5 +1,5 @@
 // "Resumo da tese": the thesis's figures across its visible scenarios, beside the input tabs.
-import { useMemo, useState, type ReactNode } from 'react';
+import { memo, useDeferredValue, useMemo, useState, type ReactNode } from 'react';
 import { formatValue, moneyDot } from '../../../common/format';
 import { PanelBoundary } from '../../../common/PanelBoundary';
 import type { ScenarioSlot } from '../../editors/inputPanel';
@@ -235,7 +235,9 @@ function Comparison({ visible, base }: { visible: ScenarioSlot[]; base: Scenario
   );
 }
 
-export function ResultsPane({ scenarios, focus, onOpenAnalysis }: ResultsPaneProps) {
+export const ResultsPane = memo(function ResultsPane({ scenarios: current, focus, onOpenAnalysis }: ResultsPaneProps) {
+  // Charts and tables redraw behind the typing: a key in an input panel is never held up by them.
+  const scenarios = useDeferredValue(current);
   const [hidden, setHidden] = useState<ReadonlySet<string>>(() => new Set());
   const visible = useMemo(() => visibleScenarios(scenarios, hidden), [scenarios, hidden]);
   const focused = visible.find((s) => s === scenarios[focus]) ?? visible[0];
@@ -304,4 +306,4 @@ export function ResultsPane({ scenarios, focus, onOpenAnalysis }: ResultsPanePro
       </Card>
     </section>
   );
-}
+});
