@@ -235,9 +235,26 @@ function Comparison({ visible, base }: { visible: ScenarioSlot[]; base: Scenario
   );
 }
 
-export const ResultsPane = memo(function ResultsPane({ scenarios: current, focus, onOpenAnalysis }: ResultsPaneProps) {
+/** Same scenarios and answers: an edit whose figures have not come back yet changes nothing here. */
+function sameFigures(a: ScenarioSlot[], b: ScenarioSlot[]): boolean {
+  return (
+    a.length === b.length &&
+    a.every((x, i) => {
+      const y = b[i]!;
+      return x.id === y.id && x.nome === y.nome && x.cor === y.cor && x.result === y.result && x.error === y.error;
+    })
+  );
+}
+
+export function ResultsPane({ scenarios, focus, onOpenAnalysis }: ResultsPaneProps) {
+  const [stable, setStable] = useState(scenarios);
+  if (stable !== scenarios && !sameFigures(stable, scenarios)) setStable(scenarios);
   // Charts and tables redraw behind the typing: a key in an input panel is never held up by them.
-  const scenarios = useDeferredValue(current);
+  const deferred = useDeferredValue(stable);
+  return <PaneBody scenarios={deferred} focus={focus} onOpenAnalysis={onOpenAnalysis} />;
+}
+
+const PaneBody = memo(function PaneBody({ scenarios, focus, onOpenAnalysis }: ResultsPaneProps) {
   const [hidden, setHidden] = useState<ReadonlySet<string>>(() => new Set());
   const visible = useMemo(() => visibleScenarios(scenarios, hidden), [scenarios, hidden]);
   const focused = visible.find((s) => s === scenarios[focus]) ?? visible[0];
