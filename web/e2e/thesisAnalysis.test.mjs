@@ -48,7 +48,7 @@ test('the analysis window shows Equity, CRI and the statement with their heat ma
   await openRichThesis(page);
   await page.waitForFunction(() => /\d/.test(document.querySelector('[data-figure="tirEquity"]')?.textContent ?? ''), null, { timeout: 30_000 });
 
-  await page.getByRole('button', { name: 'Abrir análise · Equity' }).click();
+  await page.locator('.results-pane').getByRole('button', { name: 'Equity', exact: true }).click();
   const win = page.getByRole('dialog', { name: 'Análise da tese' });
   await win.waitFor();
   assert.deepEqual(await win.getByRole('group', { name: 'Cenário' }).getByRole('button').allTextContents(), ['CB', 'C1', 'C2', 'C3']);
@@ -103,7 +103,7 @@ test('the analysis window shows Equity, CRI and the statement with their heat ma
   // Escape closes it; a click outside too.
   await page.keyboard.press('Escape');
   await win.waitFor({ state: 'detached' });
-  await page.getByRole('button', { name: 'Abrir análise · CRI' }).click();
+  await page.locator('.results-pane').getByRole('button', { name: 'CRI', exact: true }).click();
   await win.waitFor();
   await page.mouse.click(5, 450);
   await win.waitFor({ state: 'detached' });

@@ -41,7 +41,6 @@ export function SummaryStrip({ slot }: { slot: ScenarioSlot | undefined }) {
           </div>
         ))}
       </dl>
-      <p className="thesis-placeholder">O painel de resultados completo (comparação entre cenários) chega com a aba Resultado.</p>
     </section>
   );
 }

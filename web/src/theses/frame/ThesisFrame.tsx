@@ -13,9 +13,10 @@ import type { JsonObject, MacroSnapshot } from '../engine/types';
 import { addScenario, clampFocus, copyScenario, removeScenario, scenarioList, swapScenarios } from '../model/scenarios';
 import { isObject, rawThesesOf, thesisIndex } from '../model/theses';
 import { AnalysisWindow } from '../results/analysis/AnalysisWindow';
-import type { AnalysisMode } from '../results/types';
 import { DiferencasTab } from '../results/diferencas/DiferencasTab';
+import { ResultsPane } from '../results/pane/ResultsPane';
 import { ResultadoTab } from '../results/resultado/ResultadoTab';
+import type { AnalysisMode } from '../results/types';
 import { createThesisRunStore, propertyInputOf, type ThesisRunStore } from '../store/thesisRunStore';
 import { InternalEditor } from './InternalEditor';
 import { NotesPanel } from './NotesPanel';
@@ -161,16 +162,9 @@ function FrameBody({ tab, thesis, index, macro }: { tab: WorkspaceTab; thesis: J
         </div>
         <div className="thesis-results">
           <SummaryStrip slot={slots[focus]} />
-          <div className="analysis-open">
-            {(['equity', 'cri', 'fluxo'] as const).map((m) => {
-              const label = m === 'equity' ? 'Equity' : m === 'cri' ? 'CRI' : 'Fluxo de Caixa';
-              return (
-                <button key={m} type="button" aria-label={`Abrir análise · ${label}`} onClick={() => setAnalysis(m)}>
-                  {label}
-                </button>
-              );
-            })}
-          </div>
+          <PanelBoundary>
+            <ResultsPane scenarios={slots} focus={focus} onOpenAnalysis={setAnalysis} />
+          </PanelBoundary>
         </div>
       </div>
     );
@@ -191,7 +185,7 @@ function FrameBody({ tab, thesis, index, macro }: { tab: WorkspaceTab; thesis: J
   }
 
   return (
-    <div className="thesis-frame" data-tese-id={String(thesis.id)}>
+    <div className="thesis-frame" data-tese-id={String(thesis.id)} data-analysis={analysis ?? undefined}>
       <nav className="view-bar thesis-tab-bar">
         <div className="view-tabs" role="tablist" aria-label="Abas da tese">
           {tabs.map((t) => (

@@ -7,20 +7,25 @@ import type { TeamUser } from '../../session/teamUser';
 import { TesesMode } from '../TesesMode';
 
 // Figures that follow the data, so the strip can be seen to show the engine's answer as it is.
-vi.mock('../engine/engineClient', () => ({
-  engineCall: vi.fn(async (name: string, request: Record<string, unknown>) => {
-    const figures = (data: { equity?: { exit_cap_rate?: number } }) => ({
-      equityReturns: { tirEquity: (data.equity?.exit_cap_rate ?? 0) * 2 + 0.004, moicEquity: 1.8765 },
-      eqc: { equityNec: 4_250_000, ltc: 61.5 },
-      cc: { capexTotal: 12_540_000 },
-      flux: { dscrMin: null },
-    });
-    if (name === 'normalize') return { data: request.data };
-    if (name === 'scenario') return figures(request.data as never);
-    const tese = request.tese as { data: never; cenarios: { data: never }[] };
-    return { scenarios: [tese.data, ...tese.cenarios.map((c) => c.data)].map((d) => ({ result: figures(d) })) };
-  }),
-}));
+// Whole answers (the results pane reads more than the strip), empty beyond these figures.
+vi.mock('../engine/engineClient', async () => {
+  const { testResult } = await import('../results/pane/testResult');
+  return {
+    engineCall: vi.fn(async (name: string, request: Record<string, unknown>) => {
+      const figures = (data: { equity?: { exit_cap_rate?: number } }) =>
+        testResult({
+          equityReturns: { tirEquity: (data.equity?.exit_cap_rate ?? 0) * 2 + 0.004, moicEquity: 1.8765 },
+          eqc: { equityNec: 4_250_000, ltc: 61.5 },
+          cc: { capexTotal: 12_540_000 },
+          flux: { dscrMin: null },
+        });
+      if (name === 'normalize') return { data: request.data };
+      if (name === 'scenario') return figures(request.data as never);
+      const tese = request.tese as { data: never; cenarios: { data: never }[] };
+      return { scenarios: [tese.data, ...tese.cenarios.map((c) => c.data)].map((d) => ({ result: figures(d) })) };
+    }),
+  };
+});
 
 function reset() {
   for (const tab of workspaceTabs.store.getState().tabs) workspaceTabs.closeTab(tab.id);
