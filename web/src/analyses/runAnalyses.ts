@@ -392,3 +392,15 @@ export const defaultAnalysesDeps = (): AnalysesDeps => ({
 
 export const analyses = createAnalyses(defaultAnalysesDeps());
 export { createMemo };
+
+/**
+ * The topography row's refresh: the cached statistics go, the job is started again with force
+ * (a failure of that request is ignored) and the "Topografia 3D" tab resumes polling.
+ */
+export async function refreshTopography(record: PropertyRecord, write: Write): Promise<void> {
+  write('detalhamento.cache.topografia', null);
+  const geometry = terrainOf(record);
+  if (!terrainBinding || !geometry) return;
+  const id = terrainBinding.assetId(String(record.id ?? ''), geometry);
+  await terrainBinding.jobs.start(id, geometry as GeoJSON.FeatureCollection, true).catch(() => undefined);
+}
