@@ -4,6 +4,7 @@
 import { geoBaseUrl } from '../common/serviceUrls';
 
 interface AnalysisHostSettings {
+  geoBaseUrl?: string;
   overpassUrl?: string;
   overpassMirrorUrl?: string;
   nominatimUrl?: string;
@@ -33,6 +34,6 @@ export function serviceAddresses(): ServiceAddresses {
     ],
     nominatim: pick('nominatimUrl', 'VITE_NOMINATIM_URL', 'https://nominatim.openstreetmap.org'),
     ibge: pick('ibgeUrl', 'VITE_IBGE_URL', 'https://servicodados.ibge.gov.br'),
-    geo: trim(geoBaseUrl()),
+    geo: pick('geoBaseUrl', 'VITE_GEO_BASE_URL', geoBaseUrl()),
   };
 }

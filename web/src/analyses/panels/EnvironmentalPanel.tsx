@@ -52,7 +52,9 @@ export function EnvironmentalPanel({ record, write }: { record: Record<string, u
                 <div className="an-source-body">
                   {!r.available ? (
                     <>
-                      <p className="an-error">{r.error || ENV_QUERY_FAILED}</p>
+                      <p className="an-error">
+                        <strong>Não verificado</strong> · {r.error || ENV_QUERY_FAILED}
+                      </p>
                       <button type="button" className="btn-ghost" disabled={retrying !== null} onClick={() => void retry(s.key)}>
                         Tentar novamente
                       </button>
