@@ -93,7 +93,6 @@ test('a property with a terrain gets its analyses from the services and the pane
   assert.deepEqual(tiles.map((t) => t.replace(/\s+/g, ' ').trim()), ["CURSOS D'ÁGUA 23", 'INTERSECTAM 2', 'NASCENTES 1', tiles[3].replace(/\s+/g, ' ').trim()]);
   assert.match(tiles[3], /APP NO IMÓVEL\s+[\d.,]+ (m²|ha)/i);
   await hydro.getByText('Valas sem nome').waitFor();
-  await page.screenshot({ path: join(resultsDir, 'analyses-hidrografia.png') });
 
   await page.locator('.view-bar--others').getByRole('button', { name: 'Vizinhança' }).click();
   const land = page.getByTestId('analysis-vizinhanca');
@@ -132,6 +131,20 @@ test('a property with a terrain gets its analyses from the services and the pane
   await page.waitForFunction(() => !document.querySelector('.fresh-row[data-row="Análise"] .is-spinning'));
   await page.waitForTimeout(300);
   assert.equal(fakes.hits.nominatim, before + 1);
+
+  // Every panel in both themes, for a look.
+  for (const theme of ['dark', 'light']) {
+    await page.evaluate((t) => (document.documentElement.dataset.theme = t), theme);
+    for (const [tab, name] of [['Hidrografia', 'hidrografia'], ['Vizinhança', 'vizinhanca'], ['Acessos', 'acessos'], ['Ambiental', 'ambiental']]) {
+      if ((await page.locator('.view-bar--others').count()) === 0) await page.getByRole('button', { name: 'Outros' }).click();
+      await page.locator('.view-bar--others').getByRole('button', { name: tab }).click();
+      await page.getByTestId(`analysis-${name}`).waitFor();
+      await page.screenshot({ path: join(resultsDir, `analyses-${name}-${theme}.png`) });
+    }
+    await page.getByRole('tab', { name: 'Análise', exact: true }).click();
+    await page.getByTestId('analysis-analise').waitFor();
+    await page.screenshot({ path: join(resultsDir, `analyses-analise-${theme}.png`) });
+  }
 
   const unexpected = problems.filter((p) => !EXPECTED_NOISE.some((re) => re.test(p)));
   assert.deepEqual(unexpected, []);
