@@ -1,5 +1,9 @@
 import { ACCESS_CATEGORIES, ACCESS_GROUPS, ACCESS_RADIUS_KM, type AccessItem } from '../accesses';
-import { cacheData, type Write } from '../cache';
+import { useMemo } from 'react';
+import { cacheData, detalhamento, type Write } from '../cache';
+import { asFeatureCollection } from '../geo';
+import { AnalysisMap } from './AnalysisMap';
+import { accessLayers } from './mapLayers';
 import { analyses } from '../runAnalyses';
 import { ErrorBox, Frame, SideHead } from './common';
 import { accessDistance } from './format';
@@ -9,6 +13,9 @@ export function AccessesPanel({ record, write }: { record: Record<string, unknow
   const list = cacheData<AccessItem[]>(record, 'acessos');
   const data = Array.isArray(list) && list.length > 0 ? list : null;
   const { running, error } = useStatus('acessos');
+  const terrain = asFeatureCollection(detalhamento(record).geojson);
+  const layers = useMemo(() => accessLayers(data), [data]);
+  const map = <AnalysisMap terrain={terrain} layers={layers} fitAlso={layers.map((l) => l.data)} maxZoom={14} />;
   useTabRun('acessos', record, write, analyses.runAccesses, data !== null, false);
 
   let body;
@@ -42,7 +49,7 @@ export function AccessesPanel({ record, write }: { record: Record<string, unknow
     });
 
   return (
-    <Frame busy={running && !data ? 'Buscando POIs…' : null} testId="analysis-acessos">
+    <Frame busy={running && !data ? 'Buscando POIs…' : null} testId="analysis-acessos" map={map}>
       <SideHead title="Acessos & POIs" subtitle={`Mais próximo de cada tipo · raio ${ACCESS_RADIUS_KM} km`} />
       {body}
     </Frame>

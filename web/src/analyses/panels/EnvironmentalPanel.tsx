@@ -1,6 +1,9 @@
-import { useState } from 'react';
+import { useMemo, useState } from 'react';
 import { useStore } from '../../common/store';
-import { cacheData, propertyPoint, writeCache, type Write } from '../cache';
+import { cacheData, detalhamento, propertyPoint, writeCache, type Write } from '../cache';
+import { asFeatureCollection } from '../geo';
+import { AnalysisMap } from './AnalysisMap';
+import { environmentalLayers } from './mapLayers';
 import { ENV_QUERY_FAILED, ENV_SOURCES, envDistanceText, type EnvResult } from '../environmental';
 import { analyses } from '../runAnalyses';
 import { analysisStatusStore } from '../statusStore';
@@ -17,7 +20,10 @@ export function EnvironmentalPanel({ record, write }: { record: Record<string, u
   useTabRun('ambiental', record, write, analyses.runEnvironmental, cached !== null, true);
   const [open, setOpen] = useState<string | null>(null);
   const [retrying, setRetrying] = useState<string | null>(null);
-  const results: EnvResult = cached ?? (running ? (partial ?? {}) : {});
+  const results: EnvResult = useMemo(() => cached ?? (running ? (partial ?? {}) : {}), [cached, running, partial]);
+  const terrain = asFeatureCollection(detalhamento(record).geojson);
+  const layers = useMemo(() => environmentalLayers(results), [results]);
+  const map = <AnalysisMap terrain={terrain} layers={layers} fitAlso={cached ? layers.map((l) => l.data) : []} maxZoom={13} />;
 
   async function retry(key: string) {
     const point = propertyPoint(record);
@@ -29,7 +35,7 @@ export function EnvironmentalPanel({ record, write }: { record: Record<string, u
   }
 
   return (
-    <Frame busy={running ? message : null} testId="analysis-ambiental">
+    <Frame busy={running ? message : null} testId="analysis-ambiental" map={map}>
       <SideHead title="Ambiental" subtitle="Restrições oficiais no entorno" />
       {error && !running && <p className="an-warning">{error}</p>}
       <ul className="an-list">

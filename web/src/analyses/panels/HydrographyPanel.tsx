@@ -1,5 +1,8 @@
-import { useState } from 'react';
-import { cacheData, type Write } from '../cache';
+import { useMemo, useState } from 'react';
+import { cacheData, detalhamento, type Write } from '../cache';
+import { asFeatureCollection } from '../geo';
+import { AnalysisMap } from './AnalysisMap';
+import { hydrographyLayers } from './mapLayers';
 import { HYDRO_RADIUS_KM, HYDRO_TYPES, type HydrographyResult, type HydroType, type WaterwayItem } from '../hydrography';
 import { analyses } from '../runAnalyses';
 import { ErrorBox, Frame, SideHead, Tile } from './common';
@@ -60,6 +63,11 @@ export function HydrographyPanel({ record, write }: { record: Record<string, unk
   const [selected, setSelected] = useState<string | null>(null);
   const [open, setOpen] = useState<Record<string, boolean>>({ named: true });
   const toggle = (k: string) => setOpen((o) => ({ ...o, [k]: !o[k] }));
+  const terrain = asFeatureCollection(detalhamento(record).geojson);
+  const layers = useMemo(() => hydrographyLayers(data, selected), [data, selected]);
+  const picked = data?.features.find((i) => i.id === selected) ?? null;
+  const focus = useMemo(() => (picked ? { lon: picked.lon, lat: picked.lat, zoom: 13.5 } : null), [picked]);
+  const map = <AnalysisMap terrain={terrain} layers={layers} fitAlso={data ? [data.appPolygons, { type: 'FeatureCollection', features: data.features.map((i) => i.raw) }] : []} focus={focus} />;
 
   let body;
   if (error && !running) body = <ErrorBox text={error} />;
@@ -109,7 +117,7 @@ export function HydrographyPanel({ record, write }: { record: Record<string, unk
   }
 
   return (
-    <Frame busy={running && !data ? 'Analisando hidrografia…' : null} testId="analysis-hidrografia">
+    <Frame busy={running && !data ? 'Analisando hidrografia…' : null} testId="analysis-hidrografia" map={map}>
       <SideHead title="Hidrografia" subtitle={`Entorno · raio ${HYDRO_RADIUS_KM} km`} />
       {data && !(error && !running) && (
         <div className="an-tiles">

@@ -1,5 +1,8 @@
-import { useState } from 'react';
-import { cacheData, type Write } from '../cache';
+import { useMemo, useState } from 'react';
+import { cacheData, detalhamento, type Write } from '../cache';
+import { asFeatureCollection } from '../geo';
+import { AnalysisMap } from './AnalysisMap';
+import { landUseLayers } from './mapLayers';
 import { LAND_USE_RADIUS_KM, type LandUseResult } from '../landUse';
 import { analyses } from '../runAnalyses';
 import { ErrorBox, Frame, SideHead, Tile } from './common';
@@ -14,6 +17,9 @@ export function LandUsePanel({ record, write }: { record: Record<string, unknown
   useTabRun('vizinhanca', record, write, analyses.runLandUse, data !== null, false);
   const [category, setCategory] = useState<string | null>(null);
   const [selected, setSelected] = useState<string | null>(null);
+  const terrain = asFeatureCollection(detalhamento(record).geojson);
+  const layers = useMemo(() => landUseLayers(data, category, selected), [data, category, selected]);
+  const map = <AnalysisMap terrain={terrain} layers={layers} maxZoom={14} />;
 
   let body;
   if (error && !running) body = <ErrorBox text={error} />;
@@ -69,7 +75,7 @@ export function LandUsePanel({ record, write }: { record: Record<string, unknown
   }
 
   return (
-    <Frame busy={running && !data ? 'Analisando uso do solo…' : null} testId="analysis-vizinhanca">
+    <Frame busy={running && !data ? 'Analisando uso do solo…' : null} testId="analysis-vizinhanca" map={map}>
       <SideHead title="Vizinhança" subtitle={`Uso do solo · raio ${LAND_USE_RADIUS_KM} km`} />
       {data && !(error && !running) && (
         <>

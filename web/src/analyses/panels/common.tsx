@@ -25,11 +25,12 @@ export const ErrorBox = ({ text }: { text: string }) => (
   </div>
 );
 
-export function Frame({ busy, children, testId }: { busy: string | null; children: ReactNode; testId: string }) {
+export function Frame({ busy, children, testId, map = null }: { busy: string | null; children: ReactNode; testId: string; map?: ReactNode }) {
   return (
     <div className="an-frame" data-testid={testId}>
       {busy && <div className="an-busy">{busy}</div>}
       <div className="an-side">{children}</div>
+      {map}
     </div>
   );
 }
