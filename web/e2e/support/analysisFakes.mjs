@@ -146,3 +146,15 @@ export async function startAnalysisFakes({ lon, lat, scale = 1, failingEnv = ['f
     close: () => Promise.all(all.map((s) => new Promise((r) => s.server.close(r)))),
   };
 }
+
+/**
+ * For runs that are not about the analyses: their services point at unused paths of the
+ * page's own server, so a new terrain's analyses fail locally instead of going outside.
+ */
+export async function analysesOffline(context, baseUrl) {
+  const dead = (name) => `${baseUrl}/offline-${name}`;
+  const settings = { overpassUrl: dead('overpass'), overpassMirrorUrl: dead('overpass-mirror'), nominatimUrl: dead('nominatim'), ibgeUrl: dead('ibge') };
+  await context.addInitScript((s) => {
+    window.__ORV_HOST__ = { ...(window.__ORV_HOST__ ?? {}), ...s };
+  }, settings);
+}
