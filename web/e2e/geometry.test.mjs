@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, resultsDir, watchedPage } from './support/browser.mjs';
+import { analysesOffline } from './support/analysisFakes.mjs';
 import { kml, square, zip } from './support/geoFixtures.mjs';
 import { startServer } from './support/server.mjs';
 import { bootstrapPassword, firstSignIn } from './support/signIn.mjs';
@@ -36,6 +37,7 @@ async function showImoveis(page) {
 
 test('a KMZ and a drawn polygon on a new property survive a reload', async () => {
   const context = await browser.newContext({ viewport: { width: 1400, height: 880 } });
+  await analysesOffline(context, server.url);
   const { page, problems } = await watchedPage(context, server.url);
   await page.goto(`${server.url}/`);
   await firstSignIn(page, { email: EMAIL, temporary: await bootstrapPassword(server), password: PASSWORD });

@@ -1,4 +1,4 @@
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useRef, useState, type ReactNode } from 'react';
 import { uuidV4 } from '../common/ids';
 import { formatValue } from '../common/format';
 import { propertyView } from './store/propertyViewStore';
@@ -118,7 +118,7 @@ function LimitNote({ text, max }: { text: string; max: number }) {
   return <small className="field-note">Limite de {max} caracteres atingido — o que passar disso não entra.</small>;
 }
 
-export function DetailPanel({ d }: { d: Detalhamento }) {
+export function DetailPanel({ d, freshness = null }: { d: Detalhamento; freshness?: ReactNode }) {
   const name = d.terrain_name ?? '';
   const blank = name.trim() === '';
   const auto = typeof d.area_m2 === 'number' && d.geojson != null ? d.area_m2 : null;
@@ -249,6 +249,7 @@ export function DetailPanel({ d }: { d: Detalhamento }) {
         );
       })}
       <ImportError />
+      {freshness}
     </aside>
   );
 }

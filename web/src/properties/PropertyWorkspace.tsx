@@ -16,6 +16,7 @@ import { useProjetosUpdate } from './useProjetosUpdate';
 import { mapSettings } from './mapData';
 import { VIEW_TABS, OTHER_TABS, effectiveViewTab, NEEDS_GEOMETRY, type ViewTabKey } from './viewTabs';
 import { DropTarget } from './geometry/ImportControls';
+import { AccessesPanel, DataFreshness, EnvironmentalPanel, HydrographyPanel, LandUsePanel, LocationPanel, type Write } from '../analyses';
 import { TERRAIN_TARGET } from './geometry/geometryRecord';
 
 // The map and its drawing tools are a chunk of their own, loaded when the tab first shows.
@@ -46,6 +47,20 @@ function DocumentsPane({ record, isAdmin }: { record: Json; isAdmin: boolean }) 
   );
 }
 
+const ANALYSIS_PANELS: Partial<Record<ViewTabKey, (props: { record: Json; write: Write }) => React.ReactNode>> = {
+  hidrografia: HydrographyPanel,
+  vizinhanca: LandUsePanel,
+  acessos: AccessesPanel,
+  ambiental: EnvironmentalPanel,
+  analise: LocationPanel,
+};
+
+// Analysis results go to the property they were computed for, even after a switch.
+const writeTo = (record: Json): Write => {
+  const id = String(record.id ?? '');
+  return (path, value) => workspaceTabs.updateRecordField(id, path, value);
+};
+
 function TabContent({ tabKey, record, isAdmin }: { tabKey: ViewTabKey; record: Json; isAdmin: boolean }) {
   const d = detalhamentoOf(record);
   if (NEEDS_GEOMETRY.includes(tabKey) && !hasTerrainGeometry(record)) {
@@ -66,6 +81,8 @@ function TabContent({ tabKey, record, isAdmin }: { tabKey: ViewTabKey; record: J
   if (tabKey === 'ocupacao') return <OcupacaoEditor d={d} />;
   if (tabKey === 'documentos') return <ComercialEditor record={record} />;
   if (tabKey === 'implantacao') return <DocumentsPane record={record} isAdmin={isAdmin} />;
+  const Panel = ANALYSIS_PANELS[tabKey];
+  if (Panel) return <Panel record={record} write={writeTo(record)} />;
   // Screens built elsewhere mount into this frame.
   return <div className="view-frame" data-view-tab={tabKey} />;
 }
@@ -100,7 +117,9 @@ export function PropertyWorkspace({ tab, hidden = [] }: { tab: WorkspaceTab; hid
     // A geometry file dropped anywhere on the property becomes its terrain; the detail panel's
     // blocks take drops for their own target first.
     <DropTarget target={TERRAIN_TARGET} className="property-workspace">
-      {view.detalhePanelOpen && <DetailPanel d={detalhamentoOf(record)} />}
+      {view.detalhePanelOpen && (
+        <DetailPanel d={detalhamentoOf(record)} freshness={<DataFreshness record={record} write={writeTo(record)} />} />
+      )}
       <section className="property-view">
         <nav className="view-bar">
           <button

@@ -190,7 +190,7 @@ describe('property workspace', () => {
       workspaceTabs.updateActiveField('detalhamento.built_area_total_m2', 8000);
       workspaceTabs.updateActiveField('detalhamento.comercial', { asking_rent_price: 100000 });
     });
-    fireEvent.click(screen.getByText('Análise'));
+    fireEvent.click(screen.getByRole('tab', { name: 'Análise' }));
     expect(screen.getByText(/Defina o imóvel primeiro/)).toBeTruthy();
     fireEvent.click(screen.getByText('Comercial'));
     const perM2 = screen.getByDisplayValue('12,50');

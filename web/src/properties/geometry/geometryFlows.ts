@@ -1,6 +1,7 @@
 // Imports, point confirmations and map saves applied to the open property: the record edit,
 // the GeoJSON copy among its documents and, for the terrain, the site analyses.
 
+import { analyses } from '../../analyses/runAnalyses';
 import { createStore } from '../../common/store';
 import { fileGeometryDocument } from '../../documents';
 import { detalhamentoOf } from '../record/derived';
@@ -32,12 +33,16 @@ const activeId = (): string | null => {
   return typeof id === 'string' ? id : null;
 };
 
+const recordOf = (propertyId: string) => workspaceTabs.store.getState().tabs.find((t) => t.scenario.id === propertyId)?.scenario ?? null;
+
 /**
- * Where the site analyses start after a terrain change. The orchestration is not built yet:
- * until it is, this does nothing.
+ * Starts the site analyses of a property after a terrain change. Results are written to that
+ * property's tabs even when the user has meanwhile moved to another property.
  */
-export function runAnalyses(_propertyId: string): void {
-  // Intentionally empty until the analyses exist.
+export function runAnalyses(propertyId: string): void {
+  const record = recordOf(propertyId);
+  if (!record) return;
+  void analyses.runAnalyses(record, (path, value) => workspaceTabs.updateRecordField(propertyId, path, value));
 }
 
 /** Files the copy through the documents area (stored locally, then sent to the platform). */
@@ -66,9 +71,10 @@ const writeDetalhamento = (d: Detalhamento) => workspaceTabs.updateActiveField('
 const current = () => detalhamentoOf(activeRecord());
 
 export async function setPropertyGeometry(geometry: FeatureCollection, fileName: string, kind: GeometryKind, radius: number | null): Promise<void> {
+  // Taken before filing: the user may move to another property while the copy is stored.
+  const id = activeId();
   writeDetalhamento(withPropertyGeometry(current(), geometry, fileName, kind, radius));
   await fileDocument(geometryDocument(TERRAIN_TARGET, geometry, fileName));
-  const id = activeId();
   if (id) runAnalyses(id);
 }
 

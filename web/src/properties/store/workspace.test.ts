@@ -525,3 +525,32 @@ describe('workspace tabs', () => {
     watcher.stop();
   });
 });
+
+describe('analysis results and the open property', () => {
+  it('a hydrography answer for A arriving after the switch to B is stored on A, not on B', async () => {
+    const geojson = {
+      type: 'FeatureCollection',
+      features: [{ type: 'Feature', properties: {}, geometry: { type: 'Polygon', coordinates: [[[-47, -22.9], [-46.99, -22.9], [-46.99, -22.89], [-47, -22.9]]] } }],
+    };
+    const withTerrain = (id: string) => saved(id, '2026-05-01T09:00:00Z', { scenario: { id: `rec-${id}`, name: id, detalhamento: { geojson } } });
+    const ctx = await setup({ local: [withTerrain('a'), withTerrain('b')] });
+    await ctx.properties.hydrate();
+    ctx.workspace.bootstrap(null);
+    ctx.workspace.openSaved('a');
+    let answer!: (elements: never[]) => void;
+    const { createAnalyses, defaultAnalysesDeps } = await import('../../analyses/runAnalyses');
+    const { createMemo } = await import('../../analyses/memo');
+    const analyses = createAnalyses({ ...defaultAnalysesDeps(), memo: createMemo(), overpass: () => new Promise((r) => (answer = r)) });
+    const recordA = ctx.workspace.activeTab()!.scenario;
+    const run = analyses.runHydrography(recordA, (path, value) => ctx.workspace.updateRecordField('rec-a', path, value));
+    ctx.workspace.openSaved('b');
+    answer([]);
+    await run;
+    const cacheOf = (id: string) =>
+      (ctx.workspace.store.getState().tabs.find((t) => t.savedId === id)?.scenario.detalhamento as { cache?: Record<string, unknown> }).cache;
+    expect(cacheOf('a')?.hidrografia).toMatchObject({ data: { totalWaterways: 0 } });
+    expect(cacheOf('b')).toBeUndefined();
+    expect(ctx.workspace.activeTab()?.savedId).toBe('b');
+    expect(ctx.workspace.store.getState().tabs.find((t) => t.savedId === 'a')?.isDirty).toBe(true);
+  });
+});

@@ -8,6 +8,7 @@ import { newPropertyRecord, NEW_PROPERTY_NAME } from '../record/defaults';
 import { migrateProperty } from '../record/migrate';
 import { createTabsMirror, type TabsDocument } from './documentMirror';
 import { propertyStore as pagePropertyStore, type PropertyStore, type SavedProperty } from './propertyStore';
+import { analysisStatus } from '../../analyses/statusStore';
 import { INITIAL_PROPERTY_VIEW, propertyView, propertyViewStore } from './propertyViewStore';
 
 export const GENERAL_TAB_ID = '__geral__';
@@ -325,6 +326,25 @@ export function createWorkspaceTabsStore(deps: WorkspaceDeps = {}) {
       );
     },
 
+    /**
+     * Writes into every open tab of the record `id`, whichever tab is active: a result computed
+     * for one property lands in that property even after the user moved to another. Nothing is
+     * written when no tab holds the record any more.
+     */
+    updateRecordField(id: string, path: string, value: unknown): void {
+      const tabs = get().tabs;
+      const owner = tabs.find((t) => recordId(t.scenario) === id && t.teseId === undefined) ?? tabs.find((t) => recordId(t.scenario) === id);
+      if (!owner) return;
+      beginEditOf(owner);
+      const scenario = setAtPath(owner.scenario, path, value);
+      setTabs(
+        tabs.map((t) => {
+          if (t.id === owner.id) return { ...t, scenario, isDirty: true };
+          return recordId(t.scenario) === id ? { ...t, scenario } : t;
+        }),
+      );
+    },
+
     saveActive(): SavedProperty | null {
       const current = activeTab();
       return current ? saveTab(current.id) : null;
@@ -345,6 +365,7 @@ export type WorkspaceTabsStore = ReturnType<typeof createWorkspaceTabsStore>;
 
 export const workspaceTabs: WorkspaceTabsStore = createWorkspaceTabsStore({
   onSwitchProperty: () => {
+    analysisStatus.reset();
     propertyView.setDrawTarget(null);
     propertyView.setEditRequest(null);
   },

@@ -1,0 +1,10 @@
+export { analyses, registerTerrainJobs, refreshTopography } from './runAnalyses';
+export { analysisStatus, analysisStatusStore } from './statusStore';
+export { HydrographyPanel } from './panels/HydrographyPanel';
+export { LandUsePanel } from './panels/LandUsePanel';
+export { AccessesPanel } from './panels/AccessesPanel';
+export { EnvironmentalPanel } from './panels/EnvironmentalPanel';
+export { LocationPanel } from './panels/LocationPanel';
+export { DataFreshness } from './panels/DataFreshness';
+export type { TerrainJobs } from './terrainJobsType';
+export type { Write } from './cache';
