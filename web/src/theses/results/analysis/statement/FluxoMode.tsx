@@ -1,5 +1,7 @@
 import { useMemo, useState } from 'react';
 import { PanelBoundary } from '../../../../common/PanelBoundary';
+import { ExportError, exportThesisStatement, useExportAction } from '../../../../exports';
+import { propertyDisplayName } from '../../../../properties/record/derived';
 import type { ScenarioSlot } from '../../../editors/inputPanel';
 import type { MacroSnapshot, PropertyInput, PropertyRecord, Statement, StatementView } from '../../../engine/types';
 import { money, mult, num } from '../figureText';
@@ -27,6 +29,13 @@ export function FluxoMode(props: { slot: ScenarioSlot; property: PropertyInput; 
   const [kept, setKept] = useState<Statement | null>(null);
   if (statement && statement !== kept) setKept(statement);
   const table = statement ?? kept;
+  const xlsx = useExportAction();
+  const exportShown = () => {
+    if (!statement || !result) return;
+    xlsx.run(() =>
+      exportThesisStatement({ statement, view, result, property, macro, imovel: propertyDisplayName(record, 'imovel'), cenario: slot.nome }),
+    );
+  };
 
   const figures: { label: string; text: string }[] =
     view === 'equity'
@@ -62,9 +71,10 @@ export function FluxoMode(props: { slot: ScenarioSlot; property: PropertyInput; 
               </div>
             ))}
           </dl>
-          <button type="button" className="analysis-action" disabled title="Exportação em breve">
+          <button type="button" className="analysis-action" disabled={!statement || xlsx.busy} onClick={exportShown}>
             Exportar Excel (CSV)
           </button>
+          <ExportError action={xlsx} />
         </div>
         <p className="analysis-note">{EXPLANATION[view]}</p>
         {answer.error && <p className="thesis-error">{answer.error}</p>}

@@ -1,19 +1,26 @@
-import { useMemo } from 'react';
-import { MISSING } from '../../../../common/format';
-import type { ScenarioSlot } from '../../../editors/inputPanel';
+import { useEffect, useState } from 'react';
+import { loadPremises, type PremisesSection } from '../../../../exports/premises';
+import { engineCall } from '../../../engine/engineClient';
 import type { MacroSnapshot, PropertyRecord, ScenarioResult } from '../../../engine/types';
-import { indexKey, useIndexTexts } from '../useIndexTexts';
-import { premiseIndices, premisesList } from './premises';
+import type { ScenarioSlot } from '../../../editors/inputPanel';
 
-/** "Premissas": the inputs behind the statement on screen. */
+/** "Premissas": the inputs behind the statement on screen, the same list the workbook carries. */
 export function PremisesPane(props: { slot: ScenarioSlot; result: ScenarioResult | null; record: PropertyRecord; macro: MacroSnapshot | null }) {
-  const { slot, macro } = props;
-  const result = props.result ?? slot.result;
-  const data = slot.normalized?.data ?? null;
-  const specs = useMemo(() => (data ? premiseIndices(data) : []), [data]);
-  const texts = useIndexTexts(specs);
-  if (!data || !result) return <aside className="fluxo-premises" aria-label="Premissas" />;
-  const sections = premisesList({ data, stored: slot.data, result, macro, indexText: (spec) => texts.get(indexKey(spec)) ?? MISSING });
+  const { record, macro } = props;
+  const result = props.result ?? props.slot.result;
+  const [sections, setSections] = useState<PremisesSection[] | null>(null);
+  useEffect(() => {
+    if (!result) return;
+    let live = true;
+    loadPremises(engineCall, result, record, macro).then(
+      (next) => live && setSections(next),
+      () => live && setSections(null),
+    );
+    return () => {
+      live = false;
+    };
+  }, [result, record, macro]);
+  if (!result || !sections) return <aside className="fluxo-premises" aria-label="Premissas" />;
   return (
     <aside className="fluxo-premises" aria-label="Premissas">
       <h4>Premissas</h4>

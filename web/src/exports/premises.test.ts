@@ -2,33 +2,28 @@
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { beforeAll, describe, expect, it } from 'vitest';
-import type { EngineRequests, JsonObject, NormalizedScenario, ScenarioResult } from '../../../engine/types';
-import { premiseIndices, premisesList, type PremiseSection } from './premises';
+import { premisesList, type PremisesSection } from './premises';
+import type { EngineRequests, JsonObject, ScenarioResult } from '../theses/engine/types';
 
 // The condominium fixture: a land swap entered as equity (locked on IGP-M), two cash holders,
 // a swap partner paid half at the take-out and half twelve months later, a post-habite-se rate.
 const fixture = JSON.parse(
-  readFileSync(fileURLToPath(new URL('../../../../../../engine/tests/fixtures/condominio_permuta.json', import.meta.url)), 'utf8'),
+  readFileSync(fileURLToPath(new URL('../../../engine/tests/fixtures/condominio_permuta.json', import.meta.url)), 'utf8'),
 ) as EngineRequests['thesis'];
 
-let sections: PremiseSection[];
+let sections: PremisesSection[];
 let indexCount = 0;
 
 beforeAll(async () => {
   (globalThis as unknown as { window: unknown }).window = globalThis;
-  const { default: createOrvEngine } = await import('../../../../generated/orv_engine.mjs');
+  const { default: createOrvEngine } = await import('../generated/orv_engine.mjs');
   const engine = await createOrvEngine();
   const data = fixture.tese.data as JsonObject;
   const ask = (name: string, request: unknown): unknown => JSON.parse(engine.call(name, JSON.stringify(request)));
   const result = ask('scenario', { data, property: fixture.property, macro: fixture.macro, include: { statements: [] } }) as ScenarioResult;
-  const normalized = ask('normalize', { data, property: fixture.property }) as NormalizedScenario;
-  indexCount = premiseIndices(normalized.data).length;
-  sections = premisesList({
-    data: normalized.data,
-    stored: data,
-    result,
-    macro: fixture.macro,
-    indexText: (spec) => (ask('index-text', { spec }) as { short: string }).short,
+  sections = premisesList(result, fixture.property, fixture.macro, (spec) => {
+    indexCount += 1;
+    return (ask('index-text', { spec }) as { short: string }).short;
   });
 });
 
@@ -58,11 +53,11 @@ describe('premises beside the statement', () => {
     ['Soft costs', 'Custo de Desenvolvimento', '3,00% (terreno+obra)'],
     ['CRI', 'Indexação · obra', 'IPCA + 7,20% (≈ 11,80%/ano)'],
     ['CRI', 'Carência · Duration', '24 · 144 meses (SAC)'],
-    ['CRI', 'Reserva de serviço', '2 PMTs extras (Híbrido)'],
+    ['CRI', 'Reserva de serviço', '2 PMTs extras (híbrido)'],
     ['CRI', 'Zerar na venda', 'sim · multa 0,50%'],
     ['Equity & Saída', 'Take-out', 'mês 42 · venda'],
     ['Equity & Saída', 'Aporte', 'conforme o desembolso'],
-    ['Equity & Saída', '  Trevisan Participações', 'Permutante · 14,54% · R$ 9.950.000'],
+    ['Equity & Saída', '  Trevisan Participações', 'permutante · 14,54% · R$ 9.950.000'],
   ])('%s · %s = %s', (titulo, label, valor) => {
     expect(item(titulo, label)).toBe(valor);
   });
