@@ -256,5 +256,85 @@ TEST_P(EnvProxy, RefusesWhatIsNotAValidQuery) {
 INSTANTIATE_TEST_SUITE_P(Backends, EnvProxy, ::testing::Values(Backend::sqlite, Backend::postgres),
                          backendName);
 
+// An upstream per source from the configuration, asked only with values the server wrote.
+class EnvUpstream : public EnvProxy {
+ protected:
+  void SetUp() override {
+    EnvProxy::SetUp();
+    if (IsSkipped()) return;
+    fake_.Get("/aero", [this](const httplib::Request& req, httplib::Response& res) {
+      asked_.push_back(req.target);
+      res.set_content(json{{"type", "FeatureCollection"},
+                           {"features",
+                            {feature({{"nome", "Campo de Marte"}, {"uf", "SP"}},
+                                     {{"type", "Point"}, {"coordinates", {-46.64, -23.51}}}),
+                             "lixo",
+                             {{"type", "Feature"},
+                              {"geometry", {{"type", "Point"}, {"coordinates", {-46.6, -23.5}}}}}}}}
+                          .dump(),
+                      "application/json");
+    });
+    fake_.Get("/sitios", [this](const httplib::Request& req, httplib::Response& res) {
+      asked_.push_back(req.target);
+      res.set_content(R"({"features":[]})", "application/json");
+    });
+    fake_.Get("/quebrado", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("<html>manutenção</html>", "text/html");
+    });
+    fake_.Get("/enorme", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(R"({"features":[)" + std::string(8000, ' ') + "]}", "application/json");
+    });
+    fake_.Get("/erro", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+    const int port = fake_.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    fakeThread_ = std::thread([this] { fake_.listen_after_bind(); });
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    options_.envConfig = writeJson("env.json", {{"upstream",
+                                                 {{"decea", base + "/aero?chave=1"},
+                                                  {"iphan/sitios", base + "/sitios"},
+                                                  {"alertas", base + "/quebrado"},
+                                                  {"emb_ibama", base + "/enorme"},
+                                                  {"tis", base + "/erro"}}},
+                                                {"max_upstream_bytes", 4096},
+                                                {"request_timeout_ms", 5000}});
+  }
+
+  void TearDown() override {
+    fake_.stop();
+    if (fakeThread_.joinable()) fakeThread_.join();
+    EnvProxy::TearDown();
+  }
+
+  httplib::Server fake_;
+  std::thread fakeThread_;
+  std::vector<std::string> asked_;
+};
+
+TEST_P(EnvUpstream, ForwardsOnlyTheValidatedQueryAndChecksTheAnswer) {
+  startServer();
+  const std::string box = "bbox=-46.8,-23.0,-46.6,-22.8";
+  auto r = call("GET", "/geo/api/proxy/decea/aerodromos?" + box + "&count=99999&extra=%2Fetc");
+  ASSERT_EQ(r.status, 200) << r.body;
+  const auto features = r.json()["features"];
+  ASSERT_EQ(features.size(), 2u) << r.body;  // the non-object is dropped
+  EXPECT_EQ(features[0]["properties"]["nome"], "Campo de Marte");
+  EXPECT_TRUE(features[1]["properties"].is_object());  // the interface reads it
+
+  r = call("GET", "/geo/api/proxy/iphan/sitios?" + box + "&region=sul&count=100");
+  ASSERT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(asked_,
+            (std::vector<std::string>{"/aero?chave=1&bbox=-46.8,-23,-46.6,-22.8&count=500",
+                                      "/sitios?bbox=-46.8,-23,-46.6,-22.8&count=100&region=sul"}));
+
+  for (const char* path : {"/geo/api/proxy/mapbiomas/alertas", "/geo/api/proxy/funai/tis",
+                           "/geo/api/proxy/mapbiomas/embargos_federais"}) {
+    r = call("GET", std::string(path) + "?" + box);
+    EXPECT_EQ(r.status, 502) << path << " → " << r.body;
+    EXPECT_FALSE(r.json().value("erro", "").empty()) << path;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, EnvUpstream, ::testing::Values(Backend::sqlite), backendName);
+
 }  // namespace
 }  // namespace orv::test
