@@ -13,6 +13,19 @@ namespace {
 constexpr std::size_t kBatch = 200;
 constexpr std::size_t kIdChunk = 50;
 
+// The row helpers live in the server core, which links this library, not the reverse.
+const std::string& text(const server::SqlRow& row, std::size_t i) {
+  static const std::string empty;
+  return row.columns.at(i) ? *row.columns[i] : empty;
+}
+
+std::int64_t integer(const server::SqlRow& row, std::size_t i) {
+  std::int64_t value = 0;
+  const auto& t = text(row, i);
+  std::from_chars(t.data(), t.data() + t.size(), value);
+  return value;
+}
+
 std::string placeholders(std::size_t n) {
   std::string out;
   for (std::size_t i = 0; i < n; ++i) out += i ? ",?" : "?";
@@ -131,7 +144,7 @@ bool EnvStore::hasData(const EnvSource& source) {
   db_.read([&](server::SqlSession& s) {
     const auto row =
         s.queryOne("SELECT features FROM geo_env_sources WHERE source = ?", {source.key});
-    found = row && row->integer(0) > 0;
+    found = row && integer(*row, 0) > 0;
   });
   return found;
 }
@@ -153,16 +166,17 @@ QueryResult EnvStore::query(const EnvSource& source, const Box& box, int count,
             ? s.query("SELECT n, shape FROM geo_env_features WHERE source = " + literal(source) +
                           " AND bbox && ?::box",
                       {boxText(box)})
+            // CROSS JOIN keeps the R*Tree as the outer loop.
             : s.query("SELECT r.id, f.shape FROM " + rtree(source) +
-                          " r JOIN geo_env_features f ON f.source = " + literal(source) +
+                          " r CROSS JOIN geo_env_features f ON f.source = " + literal(source) +
                           " AND f.n = r.id WHERE r.west <= CAST(? AS REAL) AND r.east >= "
                           "CAST(? AS REAL) AND r.south <= CAST(? AS REAL) AND r.north >= "
                           "CAST(? AS REAL)",
                       {number(box.east), number(box.west), number(box.north), number(box.south)});
     for (const auto& row : rows) {
-      const auto shape = Shape::decode(row.text(1));
+      const auto shape = Shape::decode(text(row, 1));
       if (!shape || !intersects(*shape, box)) continue;
-      hits.push_back({row.integer(0), distanceKm(*shape, centre)});
+      hits.push_back({integer(row, 0), distanceKm(*shape, centre)});
     }
     std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
       return a.distance != b.distance ? a.distance < b.distance : a.n < b.n;
@@ -181,7 +195,7 @@ QueryResult EnvStore::query(const EnvSource& source, const Box& box, int count,
       server::SqlParams params;
       for (std::size_t i = from; i < from + kIdChunk; ++i)
         params.emplace_back(i < hits.size() ? hits[i].n : std::int64_t{-1});
-      for (auto& row : s.query(sql, params)) bodies.emplace_back(row.integer(0), *row.columns[1]);
+      for (auto& row : s.query(sql, params)) bodies.emplace_back(integer(row, 0), *row.columns[1]);
     }
     std::sort(bodies.begin(), bodies.end());
     std::size_t bytes = 0;
@@ -207,7 +221,7 @@ std::vector<SourceStatus> EnvStore::status() {
     out.clear();
     for (const auto& row :
          s.query("SELECT source, features, imported_at, file FROM geo_env_sources"))
-      out.push_back({row.text(0), row.integer(1), row.text(2), row.text(3)});
+      out.push_back({text(row, 0), integer(row, 1), text(row, 2), text(row, 3)});
   });
   return out;
 }
