@@ -161,6 +161,8 @@ QueryResult EnvStore::query(const EnvSource& source, const Box& box, int count,
   db_.read([&](server::SqlSession& s) {
     hits.clear();
     result = {};
+    // Candidates sit on scattered pages; the default 2 MB cache would re-read them per query.
+    if (db_.dialect() == server::SqlDialect::sqlite) s.query("PRAGMA cache_size = -65536");
     const auto rows =
         db_.dialect() == server::SqlDialect::postgres
             ? s.query("SELECT n, shape FROM geo_env_features WHERE source = " + literal(source) +
