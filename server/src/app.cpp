@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "orv/geo/env_service.h"
 #include "orv/market/market_service.h"
 #include "orv/market/routes.h"
 #include "orv/market/settings.h"
@@ -23,6 +24,12 @@ std::unique_ptr<orv::market::MarketService> makeMarketService(const ServerOption
   auto loaded = orv::market::loadMarketSettings(options.dataDir, options.marketConfig);
   if (!loaded.settings) throw std::runtime_error(loaded.error);
   return std::make_unique<orv::market::MarketService>(std::move(*loaded.settings));
+}
+
+std::unique_ptr<orv::geo::EnvService> makeEnvService(const ServerOptions& options, Database& db) {
+  auto loaded = orv::geo::loadEnvSettings(options.envConfig);
+  if (!loaded.settings) throw std::runtime_error(loaded.error);
+  return std::make_unique<orv::geo::EnvService>(db, std::move(*loaded.settings));
 }
 
 http::ListenerSettings listenerSettings(const ServerOptions& options, const PlatformApi& platform) {
@@ -62,10 +69,13 @@ ServerApp::ServerApp(ServerOptions options)
       db_(openDatabase(options_)),
       platform_(std::make_unique<PlatformApi>(*db_, options_)),
       market_(makeMarketService(options_)),
+      envDb_(openEnvDatabase(options_)),
+      env_(makeEnvService(options_, *envDb_)),
       router_(std::make_unique<http::Router>()) {
   addCors(*router_, options_.corsOrigins, !options_.tlsCert.empty());
   platform_->addRoutes(*router_);
   orv::market::addMarketRoutes(*router_, *market_, "/api");
+  orv::geo::addEnvRoutes(*router_, *env_, "/geo");
   // The interface's own service paths never fall back to the bundle's index.html.
   for (const char* root : {"api", "geo"}) router_->reserveRoot(root);
   addWebBundle(*router_, options_.webDir);

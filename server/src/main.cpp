@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "history")
     return orv::server::runHistoryCommand(args, std::cout, std::cerr);
   if (!args.empty() && args[0] == "macro") return orv::market::runMacroImport(args);
+  if (!args.empty() && args[0] == "env")
+    return orv::server::runEnvCommand(args, std::cout, std::cerr);
 
   const auto parsed = orv::server::parseServerOptions(args, ORV_DEFAULT_WEB_DIR);
   if (!parsed.options) {

@@ -33,7 +33,7 @@ const char* usageText() {
   return "uso: orv-server [--port N] [--data-dir DIR] [--web-dir DIR] [--bind ADDR]\n"
          "                  [--database postgres://…] [--database-pool N]\n"
          "                  [--cors-origin ORIGEM]… [--bootstrap-admin EMAIL]\n"
-         "                  [--market-config ARQ]  (antes --calc-config)\n"
+         "                  [--market-config ARQ]  (antes --calc-config) [--env-config ARQ]\n"
          "                  [--history-keep N] [--blob-history-days N]\n"
          "                  [--max-json-mb N] [--max-blob-mb N]\n"
          "                  [--access-token-minutes N] [--refresh-token-days N]\n"
@@ -42,7 +42,8 @@ const char* usageText() {
          "                  [--smtp-url URL --smtp-from EMAIL [--smtp-user U]\n"
          "                   [--smtp-password-file ARQ]]   (ou ORV_SMTP_PASSWORD)\n"
          "       orv-server admin create --data-dir DIR|--database URL --email E --nome N\n"
-         "       orv-server history list|restore …  (orv-server history --help)\n";
+         "       orv-server history list|restore …  (orv-server history --help)\n"
+         "       orv-server env import FONTE ARQUIVO|status  --data-dir DIR|--database URL\n";
 }
 
 ParsedOptions parseServerOptions(const std::vector<std::string>& args,
@@ -86,6 +87,8 @@ ParsedOptions parseServerOptions(const std::vector<std::string>& args,
     } else if (key == "--market-config" || key == "--calc-config") {
       // --calc-config is the older name deployments already use.
       options.marketConfig = value;
+    } else if (key == "--env-config") {
+      options.envConfig = value;
     } else if (key == "--history-keep") {
       if (!parseNumber(value, options.historyKeep, 0, 100000)) return invalid();
     } else if (key == "--blob-history-days") {

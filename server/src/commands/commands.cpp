@@ -5,6 +5,7 @@
 #include <map>
 #include <ostream>
 
+#include "orv/geo/env_import.h"
 #include "orv/server/api/credentials.h"
 #include "orv/server/commands/first_admin.h"
 #include "orv/server/options.h"
@@ -214,6 +215,61 @@ int runHistoryCommand(const std::vector<std::string>& args, std::ostream& out, s
     return 0;
   } catch (const std::exception& e) {
     err << "orv-server history: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+int runEnvCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const char* usage =
+      "uso: orv-server env import FONTE ARQUIVO (--data-dir DIR | --database URL)\n"
+      "     orv-server env status (--data-dir DIR | --database URL)\n"
+      "FONTE: ucs, tis, emb_icmbio, emb_ibama, alertas, iphan, decea (ou o caminho, ex. "
+      "icmbio/ucs); ARQUIVO: GeoJSON ou shapefile zipado\n";
+  const bool import = args.size() >= 4 && args[1] == "import";
+  if (!import && (args.size() < 2 || args[1] != "status")) {
+    err << usage;
+    return 2;
+  }
+  const auto line = parse(args, import ? 4 : 2, {});
+  const auto* source = import ? orv::geo::findEnvSource(args[2]) : nullptr;
+  if (!line.error.empty() || (import && !source)) {
+    err << "orv-server env: "
+        << (line.error.empty() ? "fonte desconhecida: " + args[2] : line.error) << '\n'
+        << usage;
+    return 2;
+  }
+  try {
+    auto db = openEnvDatabase(line.options);
+    orv::geo::EnvStore store(*db);
+    if (!import) {
+      const auto imported = store.status();
+      for (const auto& s : orv::geo::envSources()) {
+        const auto found = std::find_if(imported.begin(), imported.end(),
+                                        [&](const auto& i) { return i.key == s.key; });
+        out << s.key << '\t' << s.path << '\t';
+        if (found == imported.end())
+          out << "sem dados\n";
+        else
+          out << found->features << " feições\t" << found->importedAt << '\t' << found->file
+              << '\n';
+      }
+      return 0;
+    }
+    const auto report = orv::geo::importEnvFile(store, *source, args[3], nowIso());
+    if (!report.error.empty()) {
+      err << "orv-server env import: " << report.error << " (nada foi alterado)\n";
+      return 1;
+    }
+    out << "Importadas " << report.imported << " feições em " << source->key << " ("
+        << source->label << ")";
+    if (report.skipped > 0) {
+      out << "; ignoradas " << report.skipped << ':';
+      for (const auto& [why, n] : report.skippedWhy) out << ' ' << n << ' ' << why << ';';
+    }
+    out << std::endl;
+    return 0;
+  } catch (const std::exception& e) {
+    err << "orv-server env: " << e.what() << '\n';
     return 1;
   }
 }

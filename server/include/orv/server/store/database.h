@@ -10,4 +10,8 @@ namespace orv::server {
 // URL is set, else orv.db under the data directory. Throws SqlError when it cannot.
 std::unique_ptr<Database> openDatabase(const ServerOptions& options);
 
+// The geo service's environmental store: geo-env.db beside orv.db (large imports must not
+// hold the platform's writer), or a small pool on the same PostgreSQL.
+std::unique_ptr<Database> openEnvDatabase(const ServerOptions& options);
+
 }  // namespace orv::server
