@@ -11,6 +11,8 @@
 #include "orv/server/http/listener.h"
 #include "orv/server/http/static_files.h"
 #include "orv/server/store/database.h"
+#include "orv/terrain/jobs.h"
+#include "orv/terrain/routes.h"
 
 namespace orv::server {
 
@@ -55,6 +57,13 @@ http::ListenerSettings listenerSettings(const ServerOptions& options, const Plat
   return s;
 }
 
+orv::terrain::TerrainSettings terrainSettings(const ServerOptions& options) {
+  orv::terrain::TerrainSettings s;
+  s.demDir = options.demDir.empty() ? options.dataDir / "dem" : options.demDir;
+  s.workers = options.terrainWorkers;
+  return s;
+}
+
 }  // namespace
 
 ServerApp::ServerApp(ServerOptions options)
@@ -62,10 +71,14 @@ ServerApp::ServerApp(ServerOptions options)
       db_(openDatabase(options_)),
       platform_(std::make_unique<PlatformApi>(*db_, options_)),
       market_(makeMarketService(options_)),
+      terrain_(std::make_unique<orv::terrain::TerrainService>(*db_, terrainSettings(options_))),
       router_(std::make_unique<http::Router>()) {
   addCors(*router_, options_.corsOrigins, !options_.tlsCert.empty());
   platform_->addRoutes(*router_);
   orv::market::addMarketRoutes(*router_, *market_, "/api");
+  orv::terrain::addTerrainRoutes(
+      *router_, *terrain_, "/geo/api/terrain",
+      [p = platform_.get()](const http::Request& req) { return p->hasLiveSession(req); });
   // The interface's own service paths never fall back to the bundle's index.html.
   for (const char* root : {"api", "geo"}) router_->reserveRoot(root);
   addWebBundle(*router_, options_.webDir);
@@ -86,6 +99,7 @@ bool ServerApp::run() {
 
 void ServerApp::stop() {
   if (http_) http_->stop();
+  if (terrain_) terrain_->stop();
 }
 
 }  // namespace orv::server

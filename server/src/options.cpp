@@ -34,6 +34,7 @@ const char* usageText() {
          "                  [--database postgres://…] [--database-pool N]\n"
          "                  [--cors-origin ORIGEM]… [--bootstrap-admin EMAIL]\n"
          "                  [--market-config ARQ]  (antes --calc-config)\n"
+         "                  [--dem-dir DIR] [--terrain-workers N]\n"
          "                  [--history-keep N] [--blob-history-days N]\n"
          "                  [--max-json-mb N] [--max-blob-mb N]\n"
          "                  [--access-token-minutes N] [--refresh-token-days N]\n"
@@ -42,7 +43,8 @@ const char* usageText() {
          "                  [--smtp-url URL --smtp-from EMAIL [--smtp-user U]\n"
          "                   [--smtp-password-file ARQ]]   (ou ORV_SMTP_PASSWORD)\n"
          "       orv-server admin create --data-dir DIR|--database URL --email E --nome N\n"
-         "       orv-server history list|restore …  (orv-server history --help)\n";
+         "       orv-server history list|restore …  (orv-server history --help)\n"
+         "       orv-server dem import DIR|ARQ.tif [--data-dir DIR] [--dem-dir DIR]\n";
 }
 
 ParsedOptions parseServerOptions(const std::vector<std::string>& args,
@@ -86,6 +88,10 @@ ParsedOptions parseServerOptions(const std::vector<std::string>& args,
     } else if (key == "--market-config" || key == "--calc-config") {
       // --calc-config is the older name deployments already use.
       options.marketConfig = value;
+    } else if (key == "--dem-dir") {
+      options.demDir = value;
+    } else if (key == "--terrain-workers") {
+      if (!parseNumber(value, options.terrainWorkers, 1, 64)) return invalid();
     } else if (key == "--history-keep") {
       if (!parseNumber(value, options.historyKeep, 0, 100000)) return invalid();
     } else if (key == "--blob-history-days") {

@@ -7,6 +7,9 @@
 namespace orv::market {
 class MarketService;
 }
+namespace orv::terrain {
+class TerrainService;
+}
 
 namespace orv::server {
 
@@ -40,6 +43,7 @@ class ServerApp {
   std::unique_ptr<Database> db_;
   std::unique_ptr<PlatformApi> platform_;
   std::unique_ptr<orv::market::MarketService> market_;
+  std::unique_ptr<orv::terrain::TerrainService> terrain_;
   std::unique_ptr<http::Router> router_;
   std::unique_ptr<http::Listener> http_;
 };

@@ -10,5 +10,7 @@ namespace orv::server {
 int runAdminCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // "orv-server history list|restore …": previous versions of property records and KV values.
 int runHistoryCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// "orv-server dem import DIR|FILE": DEM tiles for the terrain jobs.
+int runDemCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace orv::server
