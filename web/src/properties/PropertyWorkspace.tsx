@@ -20,6 +20,8 @@ import { TERRAIN_TARGET } from './geometry/geometryRecord';
 
 // The map and its drawing tools are a chunk of their own, loaded when the tab first shows.
 const PropertyMap = lazy(() => import('./geometry/PropertyMap'));
+const TopographyTab = lazy(() => import('../analyses/terrain/TopographyTab'));
+const ProfileTab = lazy(() => import('../analyses/terrain/ProfileTab'));
 
 const NO_GEOMETRY_BEFORE = 'Defina o imóvel primeiro — desenhe na aba';
 const NO_GEOMETRY_AFTER = ' (ponto ou polígono) ou suba um KMZ no painel à esquerda. As análises aparecem aqui.';
@@ -60,6 +62,13 @@ function TabContent({ tabKey, record, isAdmin }: { tabKey: ViewTabKey; record: J
     return (
       <Suspense fallback={<div className="view-empty">Carregando mapa…</div>}>
         <PropertyMap record={record} />
+      </Suspense>
+    );
+  }
+  if (tabKey === 'topografia' || tabKey === 'perfil') {
+    return (
+      <Suspense fallback={<div className="view-empty">Carregando…</div>}>
+        {tabKey === 'topografia' ? <TopographyTab record={record} /> : <ProfileTab record={record} />}
       </Suspense>
     );
   }
