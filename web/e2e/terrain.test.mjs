@@ -90,13 +90,15 @@ test('a property terrain gets its 3D topography and an elevation profile', async
   await stats.getByText(/Relevo/).waitFor();
   await page.waitForFunction(() => !document.querySelector('.terrain-stats')?.textContent?.includes('—'), null, { timeout: 15_000 });
   const text = await stats.innerText();
-  const [lo, hi] = /Elevação\s*([\d.]+)–([\d.]+) m/.exec(text).slice(1).map((v) => Number(v.replace(/\./g, '')));
+  const found = /Elevação\s*([\d.]+)\s*–\s*([\d.]+)\s*m/i.exec(text);
+  assert.ok(found, text);
+  const [lo, hi] = found.slice(1).map((v) => Number(v.replace(/\./g, '')));
   assert.ok(hi >= 795 && hi <= 800, text);
   assert.ok(lo > 600 && lo < hi, text);
   assert.match(text, /Forte ondulado|Ondulado/);
   await page.getByTestId('terrain-canvas').locator('canvas').waitFor();
   await page.waitForTimeout(800);
-  await page.screenshot({ path: join(shotsDir, 'terrain-3d-dark.png') });
+  await page.screenshot({ path: join(shotsDir, 'terrain-3d-light.png') });
 
   await page.getByRole('tab', { name: 'Perfil', exact: true }).click();
   await page.getByText('Clique no mapa para o início do perfil').waitFor();
@@ -113,13 +115,13 @@ test('a property terrain gets its 3D topography and an elevation profile', async
   const header = await chart.locator('header').innerText();
   assert.match(header, /Elevação\s*[\d.]+–[\d.]+ m/);
   await page.getByText('Clique para começar um novo perfil').waitFor();
-  await page.screenshot({ path: join(shotsDir, 'terrain-profile-dark.png') });
-  await page.getByTitle('Mudar para tema claro').click();
   await page.screenshot({ path: join(shotsDir, 'terrain-profile-light.png') });
+  await page.getByTitle('Mudar para tema escuro').click();
+  await page.screenshot({ path: join(shotsDir, 'terrain-profile-dark.png') });
   await page.getByRole('tab', { name: 'Topografia 3D' }).click();
   await stats.waitFor();
   await page.waitForTimeout(800);
-  await page.screenshot({ path: join(shotsDir, 'terrain-3d-light.png') });
+  await page.screenshot({ path: join(shotsDir, 'terrain-3d-dark.png') });
 
   assert.deepEqual(unexpected(problems), []);
   await context.close();
