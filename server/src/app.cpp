@@ -47,6 +47,8 @@ http::ListenerSettings listenerSettings(const ServerOptions& options, const Plat
     std::size_t cap = kSmallBodyBytes;  // sign-in, users, and requests that carry no body
     if (path.rfind("/kv/", 0) == 0 || path.rfind("/theses/", 0) == 0) cap = json;
     if (path.rfind("/blobs/", 0) == 0) cap = blob;
+    // A terrain's polygon (up to 20,000 vertices) is past the small cap.
+    if (path.rfind("/geo/api/terrain/", 0) == 0) cap = json;
     if (cap == kSmallBodyBytes) return cap;
     const auto length = req.header("Content-Length");
     const bool small = req.header("Transfer-Encoding").empty() && !length.empty() &&
