@@ -96,7 +96,8 @@ test('a property terrain gets its 3D topography and an elevation profile', async
   assert.ok(hi >= 795 && hi <= 800, text);
   assert.ok(lo > 600 && lo < hi, text);
   assert.match(text, /Forte ondulado|Ondulado/);
-  await page.getByTestId('terrain-canvas').locator('canvas').waitFor();
+  // The glTF the server wrote was parsed by three.js and is in the scene.
+  await page.locator('[data-testid="terrain-canvas"][data-model="carregado"] canvas').waitFor({ timeout: 15_000 });
   await page.waitForTimeout(800);
   await page.screenshot({ path: join(shotsDir, 'terrain-3d-light.png') });
 

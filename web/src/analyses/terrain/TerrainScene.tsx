@@ -160,6 +160,7 @@ export default function TerrainScene({
           mesh.material = material;
         });
         group.add(model);
+        el.dataset.model = 'carregado';
         // Frame the model from almost straight above.
         const box = new THREE.Box3().setFromObject(group);
         const size = box.getSize(new THREE.Vector3());
