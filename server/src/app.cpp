@@ -12,6 +12,8 @@
 #include "orv/server/http/listener.h"
 #include "orv/server/http/static_files.h"
 #include "orv/server/store/database.h"
+#include "orv/terrain/jobs.h"
+#include "orv/terrain/routes.h"
 
 namespace orv::server {
 
@@ -52,6 +54,8 @@ http::ListenerSettings listenerSettings(const ServerOptions& options, const Plat
     std::size_t cap = kSmallBodyBytes;  // sign-in, users, and requests that carry no body
     if (path.rfind("/kv/", 0) == 0 || path.rfind("/theses/", 0) == 0) cap = json;
     if (path.rfind("/blobs/", 0) == 0) cap = blob;
+    // A terrain's polygon (up to 20,000 vertices) is past the small cap.
+    if (path.rfind("/geo/api/terrain/", 0) == 0) cap = json;
     if (cap == kSmallBodyBytes) return cap;
     const auto length = req.header("Content-Length");
     const bool small = req.header("Transfer-Encoding").empty() && !length.empty() &&
@@ -59,6 +63,13 @@ http::ListenerSettings listenerSettings(const ServerOptions& options, const Plat
     if (small || platform.hasLiveSession(req)) return cap;
     return kSmallBodyBytes;
   };
+  return s;
+}
+
+orv::terrain::TerrainSettings terrainSettings(const ServerOptions& options) {
+  orv::terrain::TerrainSettings s;
+  s.demDir = options.demDir.empty() ? options.dataDir / "dem" : options.demDir;
+  s.workers = options.terrainWorkers;
   return s;
 }
 
@@ -71,11 +82,15 @@ ServerApp::ServerApp(ServerOptions options)
       market_(makeMarketService(options_)),
       envDb_(openEnvDatabase(options_)),
       env_(makeEnvService(options_, *envDb_)),
+      terrain_(std::make_unique<orv::terrain::TerrainService>(*db_, terrainSettings(options_))),
       router_(std::make_unique<http::Router>()) {
   addCors(*router_, options_.corsOrigins, !options_.tlsCert.empty());
   platform_->addRoutes(*router_);
   orv::market::addMarketRoutes(*router_, *market_, "/api");
   orv::geo::addEnvRoutes(*router_, *env_, "/geo");
+  orv::terrain::addTerrainRoutes(
+      *router_, *terrain_, "/geo/api/terrain",
+      [p = platform_.get()](const http::Request& req) { return p->hasLiveSession(req); });
   // The interface's own service paths never fall back to the bundle's index.html.
   for (const char* root : {"api", "geo"}) router_->reserveRoot(root);
   addWebBundle(*router_, options_.webDir);
@@ -96,6 +111,7 @@ bool ServerApp::run() {
 
 void ServerApp::stop() {
   if (http_) http_->stop();
+  if (terrain_) terrain_->stop();
 }
 
 }  // namespace orv::server

@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
     return orv::server::runAdminCommand(args, std::cout, std::cerr);
   if (!args.empty() && args[0] == "history")
     return orv::server::runHistoryCommand(args, std::cout, std::cerr);
+  if (!args.empty() && args[0] == "dem")
+    return orv::server::runDemCommand(args, std::cout, std::cerr);
   if (!args.empty() && args[0] == "macro") return orv::market::runMacroImport(args);
   if (!args.empty() && args[0] == "env")
     return orv::server::runEnvCommand(args, std::cout, std::cerr);

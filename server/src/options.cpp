@@ -34,6 +34,7 @@ const char* usageText() {
          "                  [--database postgres://…] [--database-pool N]\n"
          "                  [--cors-origin ORIGEM]… [--bootstrap-admin EMAIL]\n"
          "                  [--market-config ARQ]  (antes --calc-config) [--env-config ARQ]\n"
+         "                  [--dem-dir DIR] [--terrain-workers N]\n"
          "                  [--history-keep N] [--blob-history-days N]\n"
          "                  [--max-json-mb N] [--max-blob-mb N]\n"
          "                  [--access-token-minutes N] [--refresh-token-days N]\n"
@@ -43,7 +44,8 @@ const char* usageText() {
          "                   [--smtp-password-file ARQ]]   (ou ORV_SMTP_PASSWORD)\n"
          "       orv-server admin create --data-dir DIR|--database URL --email E --nome N\n"
          "       orv-server history list|restore …  (orv-server history --help)\n"
-         "       orv-server env import FONTE ARQUIVO|status  --data-dir DIR|--database URL\n";
+         "       orv-server env import FONTE ARQUIVO|status  --data-dir DIR|--database URL\n"
+         "       orv-server dem import DIR|ARQ.tif [--data-dir DIR] [--dem-dir DIR]\n";
 }
 
 ParsedOptions parseServerOptions(const std::vector<std::string>& args,
@@ -89,6 +91,10 @@ ParsedOptions parseServerOptions(const std::vector<std::string>& args,
       options.marketConfig = value;
     } else if (key == "--env-config") {
       options.envConfig = value;
+    } else if (key == "--dem-dir") {
+      options.demDir = value;
+    } else if (key == "--terrain-workers") {
+      if (!parseNumber(value, options.terrainWorkers, 1, 64)) return invalid();
     } else if (key == "--history-keep") {
       if (!parseNumber(value, options.historyKeep, 0, 100000)) return invalid();
     } else if (key == "--blob-history-days") {

@@ -1,3 +1,4 @@
+import './terrainBinding';
 export { analyses, registerTerrainJobs, refreshTopography } from './runAnalyses';
 export { analysisStatus, analysisStatusStore } from './statusStore';
 export { HydrographyPanel } from './panels/HydrographyPanel';

@@ -237,6 +237,22 @@ export function createPlatformApi(options: PlatformApiOptions) {
     base,
     hasSession: () => refreshToken !== null,
 
+    /**
+     * A request to another of our services (the geo service) carrying the session's token;
+     * renewed once on 401 like the platform's own calls. The caller reads the answer.
+     */
+    async sessionFetch(url: string, init: RequestInit = {}): Promise<Response> {
+      const send = () => {
+        const headers = new Headers(init.headers);
+        if (init.body != null && !headers.has('Content-Type')) headers.set('Content-Type', 'application/json');
+        if (accessToken) headers.set('Authorization', `Bearer ${accessToken}`);
+        return fetchImpl(url, { ...init, headers });
+      };
+      const first = await send();
+      if (first.status !== 401 || !refreshToken || !(await renew())) return first;
+      return send();
+    },
+
     login: (email: string, senha: string) => openSession('/auth/login', { email, senha }),
 
     /** Renews the stored session; the tokens are cleared only when the platform refuses it. */

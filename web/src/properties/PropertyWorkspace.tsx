@@ -16,11 +16,14 @@ import { useProjetosUpdate } from './useProjetosUpdate';
 import { mapSettings } from './mapData';
 import { VIEW_TABS, OTHER_TABS, effectiveViewTab, NEEDS_GEOMETRY, type ViewTabKey } from './viewTabs';
 import { DropTarget } from './geometry/ImportControls';
-import { AccessesPanel, DataFreshness, EnvironmentalPanel, HydrographyPanel, LandUsePanel, LocationPanel, type Write } from '../analyses';
+import { AccessesPanel, analysisStatus, DataFreshness, EnvironmentalPanel, HydrographyPanel, LandUsePanel, LocationPanel, type Write } from '../analyses';
 import { TERRAIN_TARGET } from './geometry/geometryRecord';
 
 // The map and its drawing tools are a chunk of their own, loaded when the tab first shows.
 const PropertyMap = lazy(() => import('./geometry/PropertyMap'));
+const markTopographyRunning = (on: boolean, message?: string) => analysisStatus.setRunning('topografia', on, message);
+const TopographyTab = lazy(() => import('../analyses/terrain/TopographyTab'));
+const ProfileTab = lazy(() => import('../analyses/terrain/ProfileTab'));
 
 const NO_GEOMETRY_BEFORE = 'Defina o imóvel primeiro — desenhe na aba';
 const NO_GEOMETRY_AFTER = ' (ponto ou polígono) ou suba um KMZ no painel à esquerda. As análises aparecem aqui.';
@@ -75,6 +78,13 @@ function TabContent({ tabKey, record, isAdmin }: { tabKey: ViewTabKey; record: J
     return (
       <Suspense fallback={<div className="view-empty">Carregando mapa…</div>}>
         <PropertyMap record={record} />
+      </Suspense>
+    );
+  }
+  if (tabKey === 'topografia' || tabKey === 'perfil') {
+    return (
+      <Suspense fallback={<div className="view-empty">Carregando…</div>}>
+        {tabKey === 'topografia' ? <TopographyTab record={record} markRunning={markTopographyRunning} /> : <ProfileTab record={record} />}
       </Suspense>
     );
   }

@@ -10,6 +10,9 @@ class MarketService;
 namespace orv::geo {
 class EnvService;
 }
+namespace orv::terrain {
+class TerrainService;
+}
 
 namespace orv::server {
 
@@ -45,6 +48,7 @@ class ServerApp {
   std::unique_ptr<orv::market::MarketService> market_;
   std::unique_ptr<Database> envDb_;
   std::unique_ptr<orv::geo::EnvService> env_;
+  std::unique_ptr<orv::terrain::TerrainService> terrain_;
   std::unique_ptr<http::Router> router_;
   std::unique_ptr<http::Listener> http_;
 };

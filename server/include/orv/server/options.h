@@ -28,6 +28,8 @@ struct ServerOptions {
   std::string bootstrapAdminEmail;       // creates the first admin when there is no user
   std::filesystem::path marketConfig;    // market service settings (JSON); empty: defaults
   std::filesystem::path envConfig;       // geo environmental sources (JSON); empty: defaults
+  std::filesystem::path demDir;          // DEM tiles for terrain jobs; empty: dem under dataDir
+  int terrainWorkers = 1;
   int historyKeep = 20;
   int blobHistoryDays = 30;  // how long overwritten and deleted blobs stay recoverable
   std::size_t maxJsonBytes = 64u << 20;

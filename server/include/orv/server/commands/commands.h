@@ -12,5 +12,7 @@ int runAdminCommand(const std::vector<std::string>& args, std::ostream& out, std
 int runHistoryCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // "orv-server env import SOURCE FILE | env status": the geo service's environmental data.
 int runEnvCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// "orv-server dem import DIR|FILE": DEM tiles for the terrain jobs.
+int runDemCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace orv::server
