@@ -7,6 +7,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, resultsDir, watchedPage } from './support/browser.mjs';
+import { analysesOffline } from './support/analysisFakes.mjs';
 import { prepareOfflineCalc } from './support/calcFixture.mjs';
 import { kml, square, zip } from './support/geoFixtures.mjs';
 import { restartableServer } from './support/server.mjs';
@@ -62,6 +63,7 @@ const panel = (page) => page.getByRole('complementary', { name: 'Detalhamento do
 
 test('a property terrain gets its 3D topography and an elevation profile', async () => {
   const context = await browser.newContext({ viewport: { width: 1400, height: 880 } });
+  await analysesOffline(context, server.url);
   const { page, problems } = await watchedPage(context, server.url);
   // Satellite tiles come from outside; here every tile is a plain grey square.
   await page.route(/arcgisonline|\/tile\//, (route) => route.fulfill({ status: 204, body: '' }));
