@@ -20,6 +20,9 @@ const fake = vi.hoisted(() => {
       this.handlers.set(key, list);
       return this;
     }
+    once(name: string, handler: (event: unknown) => void) {
+      return this.on(name, handler);
+    }
     fire(key: string, event: unknown = {}) {
       for (const handler of this.handlers.get(key) ?? []) handler(event);
     }
