@@ -168,7 +168,9 @@ test('a portfolio of two theses with a start month, its single CRI under both ex
   await mode.getByRole('button', { name: 'Fluxo de Caixa consolidado' }).click();
   const win = page.getByRole('dialog', { name: 'Fluxo de Caixa consolidado' });
   await win.getByText(/1 CRI ÚNICO pro projeto todo/).waitFor();
-  assert.equal(await win.getByRole('button', { name: 'Excel' }).isDisabled(), true);
+  // "Excel" saves the view on screen; in a browser that is a download.
+  const [workbook] = await Promise.all([page.waitForEvent('download'), win.getByRole('button', { name: 'Excel' }).click()]);
+  assert.match(workbook.suggestedFilename(), /^fluxo_consolidado_cri_.+_\d{4}-\d\d-\d\d_\d\d-\d\d\.xlsx$/);
   await win.getByRole('button', { name: 'Equity (até a saída)' }).click();
   await win.locator('th[data-col="reservasDevolvidas"]', { hasText: 'Reservas devolvidas na saída' }).waitFor();
   const rows = win.locator('table.pf-statement tbody tr');

@@ -90,7 +90,8 @@ test('the analysis window shows Equity, CRI and the statement with their heat ma
   await table.getByRole('rowheader', { name: 'Caixa acumulado' }).waitFor();
   await win.getByText(/^Equity necessário \(caixa\): R\$ /).waitFor();
   await win.getByRole('complementary', { name: 'Premissas' }).getByText('Terreno / Aquisição').waitFor();
-  assert.equal(await win.getByRole('button', { name: 'Exportar Excel (CSV)' }).isDisabled(), true);
+  const [workbook] = await Promise.all([page.waitForEvent('download'), win.getByRole('button', { name: 'Exportar Excel (CSV)' }).click()]);
+  assert.match(workbook.suggestedFilename(), /^fluxo_caixa_equity_.+\.xlsx$/);
   await win.getByRole('button', { name: 'Tese CRI' }).click();
   await table.getByRole('rowheader', { name: 'Saldo devedor CRI' }).waitFor({ timeout: 30_000 });
   await win.getByText('168 meses').waitFor();
