@@ -3,7 +3,7 @@
 // usage: node bench/baseList.bench.mjs [count]   (from web/, after `npx vite build`)
 import { launchBrowser } from '../e2e/support/browser.mjs';
 import { startServer } from '../e2e/support/server.mjs';
-import { adminSession } from './support/api.mjs';
+import { adminSession, signedInContext } from './support/api.mjs';
 
 const COUNT = Number(process.argv[2] ?? 10_000);
 const EMAIL = 'bench@orv.test';
@@ -46,16 +46,7 @@ try {
   const listed = await call('/theses', {}, session.accessToken);
   console.log(`GET /theses (${listed.length} records) from node: ${(performance.now() - listStart).toFixed(0)} ms`);
 
-  const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
-  await context.addInitScript(
-    ([access, refresh]) => {
-      if (!localStorage.getItem('orv.central.refresh.v1')) {
-        localStorage.setItem('orv.central.access.v1', access);
-        localStorage.setItem('orv.central.refresh.v1', refresh);
-      }
-    },
-    [session.accessToken, session.refreshToken],
-  );
+  const context = await signedInContext(browser, session);
   if (process.env.BENCH_NO_MAP) {
     await context.addInitScript(() => {
       const original = HTMLCanvasElement.prototype.getContext;

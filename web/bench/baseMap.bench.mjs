@@ -4,7 +4,7 @@
 // usage: node bench/baseMap.bench.mjs [count]   (from web/, after `npx vite build`)
 import { launchBrowser } from '../e2e/support/browser.mjs';
 import { startServer } from '../e2e/support/server.mjs';
-import { adminSession } from './support/api.mjs';
+import { adminSession, signedInContext } from './support/api.mjs';
 
 const COUNT = Number(process.argv[2] ?? 10_000);
 const EMAIL = 'bench-mapa@orv.test';
@@ -55,16 +55,7 @@ try {
   for (let i = 0; i < COUNT; i += 50) await Promise.all(Array.from({ length: Math.min(50, COUNT - i) }, (_, k) => put(i + k)));
   console.log(`seeded ${COUNT} properties with polygons in ${((performance.now() - started) / 1000).toFixed(1)} s`);
 
-  const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
-  await context.addInitScript(
-    ([access, refresh]) => {
-      if (!localStorage.getItem('orv.central.refresh.v1')) {
-        localStorage.setItem('orv.central.access.v1', access);
-        localStorage.setItem('orv.central.refresh.v1', refresh);
-      }
-    },
-    [session.accessToken, session.refreshToken],
-  );
+  const context = await signedInContext(browser, session);
   const page = await context.newPage();
   const t0 = performance.now();
   await page.goto(`${server.url}/`);

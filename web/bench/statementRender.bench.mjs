@@ -8,7 +8,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchBrowser } from '../e2e/support/browser.mjs';
 import { startServer } from '../e2e/support/server.mjs';
-import { adminSession } from './support/api.mjs';
+import { adminSession, signedInContext } from './support/api.mjs';
 
 const ROUNDS = Number(process.argv[2] ?? 20);
 const EMAIL = 'bench@orv.test';
@@ -25,16 +25,7 @@ try {
   const scenario = { id: 'rec-bench', name: 'Lote Benchmark', detalhamento: { ...fixture.property.detalhamento, terrain_name: 'Lote Benchmark', teses: [tese] } };
   await call('/theses/bench-1', { method: 'PUT', body: JSON.stringify({ id: 'bench-1', name: 'Lote Benchmark', createdAt: stamp, updatedAt: stamp, scenario }) }, session.accessToken);
 
-  const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
-  await context.addInitScript(
-    ([access, refresh]) => {
-      if (!localStorage.getItem('orv.central.refresh.v1')) {
-        localStorage.setItem('orv.central.access.v1', access);
-        localStorage.setItem('orv.central.refresh.v1', refresh);
-      }
-    },
-    [session.accessToken, session.refreshToken],
-  );
+  const context = await signedInContext(browser, session);
   const page = await context.newPage();
   await page.goto(`${server.url}/`);
   await page.locator('.entry-gate').waitFor({ state: 'detached', timeout: 60_000 });

@@ -10,7 +10,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { resolve } from 'node:path';
 import { chromium } from 'playwright-core';
 import { startServer } from '../e2e/support/server.mjs';
-import { adminSession } from './support/api.mjs';
+import { adminSession, signedInContext } from './support/api.mjs';
 
 const CYCLES = Number(process.argv[2] ?? 10);
 const webDir = process.argv[3] ? resolve(process.argv[3]) : undefined;
@@ -82,16 +82,7 @@ try {
     await call(`/theses/${id}`, { method: 'PUT', body: JSON.stringify({ id, name: `Imóvel ${i}`, createdAt: stamp, updatedAt: stamp, scenario }) }, session.accessToken);
   }
 
-  const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
-  await context.addInitScript(
-    ([access, refresh]) => {
-      if (!localStorage.getItem('orv.central.refresh.v1')) {
-        localStorage.setItem('orv.central.access.v1', access);
-        localStorage.setItem('orv.central.refresh.v1', refresh);
-      }
-    },
-    [session.accessToken, session.refreshToken],
-  );
+  const context = await signedInContext(browser, session);
   // Counts the WebGL contexts the page asks for (the map's and any probe's).
   await context.addInitScript(() => {
     const getContext = HTMLCanvasElement.prototype.getContext;

@@ -18,3 +18,18 @@ export async function adminSession(server, email, password) {
   const session = await call('/auth/login', { method: 'POST', body: JSON.stringify({ email, senha: password }) });
   return { call, session };
 }
+
+/** A browser context whose pages open already signed in with `session` (the stored tokens). */
+export async function signedInContext(browser, session, viewport = { width: 1440, height: 900 }) {
+  const context = await browser.newContext({ viewport });
+  await context.addInitScript(
+    ([access, refresh]) => {
+      if (!localStorage.getItem('orv.central.refresh.v1')) {
+        localStorage.setItem('orv.central.access.v1', access);
+        localStorage.setItem('orv.central.refresh.v1', refresh);
+      }
+    },
+    [session.accessToken, session.refreshToken],
+  );
+  return context;
+}
