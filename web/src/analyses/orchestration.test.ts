@@ -231,6 +231,7 @@ describe('runAnalyses', () => {
     ['three failed polls end with the port message', ['fail', 'fail', 'fail'], TOPO.portDown, false],
     ['two failures then a success continue', ['fail', 'fail', 'processing', 'complete'], undefined, true],
     ['a job error shows its message', ['pending', 'error'], 'DEM ausente', false],
+    ['a job still processing after the last poll times out', Array<string>(TOPO.maxPolls).fill('processing'), TOPO.timeout, false],
   ])('topography: %s', async (_n, polls, error, stored) => {
     analysisStatus.reset();
     const messages: string[] = [];
