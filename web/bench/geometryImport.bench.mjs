@@ -2,6 +2,7 @@
 // KMZ of that size are, and one of 300k vertices of vectors) and a 20,000-vertex zipped
 // shapefile, from the file picker's change event to the stored geometry in the detail panel.
 // usage: node bench/geometryImport.bench.mjs [runs]   (from web/, after `npx vite build`)
+import { randomBytes } from 'node:crypto';
 import { launchBrowser } from '../e2e/support/browser.mjs';
 import { bigKmz, circleRing, kml, shapefileZip, UTM23S_PRJ, zip } from '../e2e/support/geoFixtures.mjs';
 import { startServer } from '../e2e/support/server.mjs';
@@ -12,7 +13,7 @@ const EMAIL = 'bench-geo@orv.test';
 
 const kmz = bigKmz(6 * 1024 * 1024); // about 5 MB once compressed
 // A lot of 200 vertices under a 5 MB photo (incompressible bytes stand for the JPEG).
-const photo = new Uint8Array(5 * 1024 * 1024).map((_, i) => (i * 2654435761) >>> 24);
+const photo = new Uint8Array(randomBytes(5 * 1024 * 1024));
 const overlay =
   '<GroundOverlay><Icon><href>files/voo.jpg</href></Icon><LatLonBox><north>-23.54</north><south>-23.56</south><east>-46.62</east><west>-46.64</west></LatLonBox></GroundOverlay>';
 const photoKmz = zip([
