@@ -7,7 +7,7 @@ type MapExpression = Extract<NonNullable<Parameters<MapLibreMap['setFilter']>[1]
 import 'maplibre-gl/dist/maplibre-gl.css';
 import workerUrl from 'maplibre-gl/dist/maplibre-gl-worker.mjs?url';
 import type { SavedProperty } from '../platform/platformApi';
-import { baseMapData, mapSettings, unionBounds, webglAvailable } from './mapData';
+import { baseMapData, mapSettings, styleUrlWithToken, unionBounds, webglAvailable } from './mapData';
 
 const NO_MAP = 'O mapa não pôde ser exibido neste computador (sem suporte a WebGL). A lista continua disponível.';
 
@@ -48,7 +48,7 @@ export default function BaseMap(props: {
         // The bundler serves the worker as its own file.
         setWorkerUrl(workerUrl);
         const { styleUrl, token } = mapSettings();
-        const style = styleUrl ? (token ? `${styleUrl}${styleUrl.includes('?') ? '&' : '?'}access_token=${encodeURIComponent(token)}` : styleUrl) : PLAIN_STYLE;
+        const style = styleUrl ? styleUrlWithToken(styleUrl, token) : PLAIN_STYLE;
         map = new MapClass({ container: container.current, style, center: [-52.5, -14.5], zoom: 3.3, attributionControl: false });
         map.on('error', () => undefined);
         map.on('load', () => {

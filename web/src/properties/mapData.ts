@@ -145,6 +145,11 @@ interface MapSettingsSource {
   mapToken?: string;
 }
 
+/** A style address with the map token appended as its access token, when there is one. */
+export function styleUrlWithToken(styleUrl: string, token: string | null): string {
+  return token ? `${styleUrl}${styleUrl.includes('?') ? '&' : '?'}access_token=${encodeURIComponent(token)}` : styleUrl;
+}
+
 /** The map style and its token come from the host's settings or the build's environment. */
 export function mapSettings(): { styleUrl: string | null; token: string | null } {
   const host = (globalThis as { __ORV_HOST__?: MapSettingsSource }).__ORV_HOST__;

@@ -1,10 +1,10 @@
 // The satellite map under both terrain tabs: its styles and the terrain drawn on it.
 
 import * as maplibregl from 'maplibre-gl';
-import type { Map as MapLibreMap, StyleSpecification } from 'maplibre-gl';
+import type { Map as MapLibreMap, MapOptions } from 'maplibre-gl';
 import 'maplibre-gl/dist/maplibre-gl.css';
 import workerUrl from 'maplibre-gl/dist/maplibre-gl-worker.mjs?url';
-import { mapSettings } from '../../properties/mapData';
+import { mapSettings, styleUrlWithToken } from '../../properties/mapData';
 import { boundsOf } from './terrainView';
 
 interface TerrainMapSettings {
@@ -22,11 +22,14 @@ function settings(): { tiles: string; custom: { label: string; style: string } |
   const { styleUrl, token } = mapSettings();
   const style = host?.customMapStyleUrl || env.VITE_CUSTOM_MAP_STYLE_URL || styleUrl;
   const label = host?.customMapLabel || env.VITE_CUSTOM_MAP_LABEL || 'Mapa';
-  const withToken = style && token ? `${style}${style.includes('?') ? '&' : '?'}access_token=${encodeURIComponent(token)}` : style;
+  const withToken = style ? styleUrlWithToken(style, token) : null;
   return { tiles, custom: withToken ? { label, style: withToken } : null };
 }
 
-export function satelliteStyle(): StyleSpecification {
+// MapLibre's type for a style document, taken from the option that uses it.
+type MapStyle = Exclude<NonNullable<MapOptions['style']>, string>;
+
+export function satelliteStyle(): MapStyle {
   return {
     version: 8,
     sources: { satelite: { type: 'raster', tiles: [settings().tiles], tileSize: 256, maxzoom: 19 } },

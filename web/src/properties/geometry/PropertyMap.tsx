@@ -10,7 +10,7 @@ import { uuidV4 } from '../../common/ids';
 import { detalhamentoOf } from '../record/derived';
 import type { Detalhamento, Json } from '../record/shape';
 import { propertyView, propertyViewStore } from '../store/propertyViewStore';
-import { mapSettings, webglAvailable } from '../mapData';
+import { mapSettings, styleUrlWithToken, webglAvailable } from '../mapData';
 import { AddressSearch } from './AddressSearch';
 import { drawnPolygons, drawnState, drawRadius, editableFeatures, firstDrawnPoint, newAreaName, saveLabel, saveTargets, type DrawnState } from './drawing';
 import { setBuiltAreaGeometry, setBuiltAreaPoint, setPropertyGeometry, setPropertyPoint } from './geometryFlows';
@@ -121,7 +121,7 @@ export default function PropertyMap({ record }: { record: Json }) {
         if (cancelled || !container.current) return;
         maplibre.setWorkerUrl(workerUrl);
         const { styleUrl, token } = mapSettings();
-        const style = styleUrl ? (token ? `${styleUrl}${styleUrl.includes('?') ? '&' : '?'}access_token=${encodeURIComponent(token)}` : styleUrl) : PLAIN_STYLE;
+        const style = styleUrl ? styleUrlWithToken(styleUrl, token) : PLAIN_STYLE;
         map = new maplibre.Map({ container: container.current, style, center: [-52.5, -14.5], zoom: 3.3, attributionControl: false });
         map.addControl(new maplibre.NavigationControl({ showCompass: false }), 'top-right');
         map.addControl(new maplibre.ScaleControl({ unit: 'metric' }), 'bottom-right');
