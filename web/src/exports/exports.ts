@@ -103,7 +103,7 @@ export function thesisScenarios(thesis: JsonObject): { id: string; nome: string;
   const extra = Array.isArray(thesis.cenarios) ? thesis.cenarios.map(obj) : [];
   return [
     { id: CB_ID, nome: 'CB', data: obj(thesis.data) },
-    ...extra.map((c, i) => ({ id: String(c.id ?? i), nome: typeof c.nome === 'string' ? c.nome : `C${i + 1}`, data: obj(c.data) })),
+    ...extra.map((c, i) => ({ id: typeof c.id === 'string' ? c.id : `c${i}`, nome: typeof c.nome === 'string' ? c.nome : `C${i + 1}`, data: obj(c.data) })),
   ];
 }
 

@@ -2,8 +2,9 @@ import { useCallback, useEffect, useMemo, useState } from 'react';
 import { PanelBoundary } from '../../common/PanelBoundary';
 import { useStore } from '../../common/store';
 import { SitePlanPanel } from '../../documents';
+import { ExportError, exportThesisJson, ThesisJsonDialog, useExportAction } from '../../exports';
 import { PropertyWorkspace } from '../../properties/PropertyWorkspace';
-import { detalhamentoOf } from '../../properties/record/derived';
+import { detalhamentoOf, propertyDisplayName } from '../../properties/record/derived';
 import { useProjetosUpdate } from '../../properties/useProjetosUpdate';
 import { workspaceTabs, type WorkspaceTab } from '../../properties/store/workspaceTabsStore';
 import { sessionStore } from '../../session/store/sessionStore';
@@ -141,6 +142,15 @@ function FrameBody({ tab, thesis, index, macro }: { tab: WorkspaceTab; thesis: J
 
   const name = typeof thesis.name === 'string' && thesis.name ? thesis.name : 'Tese';
 
+  const json = useExportAction();
+  const [jsonDialog, setJsonDialog] = useState(false);
+  const saveJsonOf = (cenarioId: string | null) => {
+    setJsonDialog(false);
+    json.run(() => exportThesisJson({ thesis, property: record, imovel: propertyDisplayName(record, 'imovel'), macro, cenarioId }));
+  };
+  // One scenario: the CB document at once; more: the user picks.
+  const startJson = () => (refs.length > 1 ? setJsonDialog(true) : saveJsonOf(refs[0]?.id ?? '__cb__'));
+
   let body;
   if (INPUT_TABS.includes(shownTab)) {
     body = (
@@ -205,7 +215,18 @@ function FrameBody({ tab, thesis, index, macro }: { tab: WorkspaceTab; thesis: J
         <span className="thesis-name" title={name}>
           {name}
         </span>
+        {isAdmin && (
+          <>
+            <ExportError action={json} />
+            <button type="button" className="btn-ghost thesis-json" title="Gerar JSON da tese (admin)" disabled={json.busy} onClick={startJson}>
+              JSON
+            </button>
+          </>
+        )}
       </nav>
+      {jsonDialog && (
+        <ThesisJsonDialog scenarios={refs.map((s) => ({ id: s.id, nome: s.nome }))} onPick={saveJsonOf} onCancel={() => setJsonDialog(false)} />
+      )}
       <div className="thesis-body">
         <PanelBoundary key={shownTab}>{body}</PanelBoundary>
       </div>

@@ -20,6 +20,7 @@ vi.mock('../engine/engineClient', async () => {
           flux: { dscrMin: null },
         });
       if (name === 'normalize') return { data: request.data };
+      if (name === 'analysis-export') return { analise: { equity: null } };
       if (name === 'scenario') return figures(request.data as never);
       const tese = request.tese as { data: never; cenarios: { data: never }[] };
       return { scenarios: [tese.data, ...tese.cenarios.map((c) => c.data)].map((d) => ({ result: figures(d) })) };
@@ -142,6 +143,33 @@ describe('thesis editor frame', () => {
     render(<TesesMode macro={null} />);
     expect(screen.getByRole('tab', { name: 'Retrofit' })).toBeTruthy();
     sessionStore.setState(INITIAL_SESSION);
+  });
+
+  it('saves the thesis JSON for administrators: CB at once with one scenario, a choice with more', async () => {
+    openThesis();
+    render(<TesesMode macro={null} />);
+    expect(screen.queryByRole('button', { name: 'JSON' })).toBeNull();
+    act(() => sessionStore.setState((s) => ({ ...s, user: { id: 'u1', nome: 'Ana', role: 'admin' } as TeamUser })));
+    const saved: { name: string; text: string }[] = [];
+    vi.stubGlobal('URL', Object.assign(URL, { createObjectURL: () => 'blob:x', revokeObjectURL: () => undefined }));
+    const clicks = vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      saved.push({ name: this.download, text: '' });
+    });
+    fireEvent.click(screen.getByRole('button', { name: 'JSON' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+    await vi.waitFor(() => expect(saved).toHaveLength(1));
+    expect(saved[0]!.name).toMatch(/^lote_a_tese_.*_cb_.*\.json$/);
+
+    fireEvent.click(screen.getByRole('tab', { name: 'Terreno' }));
+    fireEvent.click(screen.getByTitle('adicionar cenário (clona o CB)'));
+    fireEvent.click(screen.getByRole('button', { name: 'JSON' }));
+    const dialog = screen.getByRole('dialog');
+    expect(within(dialog).getByRole('button', { name: 'Todos os cenários (1 arquivo)' })).toBeTruthy();
+    fireEvent.click(within(dialog).getByRole('button', { name: 'C1' }));
+    await vi.waitFor(() => expect(saved).toHaveLength(2));
+    expect(saved[1]!.name).toContain('_c1_');
+    clicks.mockRestore();
+    act(() => sessionStore.setState(INITIAL_SESSION));
   });
 
   it('says when the thesis is no longer in the property', () => {
