@@ -1,9 +1,12 @@
 // The analysis window against a real orv-server: the rich thesis (scenarios, a CRI, a land swap
 // entered as equity, a two-holder cap table), opened in Equity, CRI and Fluxo de Caixa.
 import assert from 'node:assert/strict';
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, resultsDir, watchedPage } from './support/browser.mjs';
+import { formulaResults, recalculateWorkbooks } from './support/libreoffice.mjs';
 import { startServer } from './support/server.mjs';
 import { openRichThesis, richPropertyEntry, seedRichThesis } from './support/richThesis.mjs';
 import { bootstrapPassword, firstSignIn } from './support/signIn.mjs';
@@ -92,6 +95,17 @@ test('the analysis window shows Equity, CRI and the statement with their heat ma
   await win.getByRole('complementary', { name: 'Premissas' }).getByText('Terreno / Aquisição').waitFor();
   const [workbook] = await Promise.all([page.waitForEvent('download'), win.getByRole('button', { name: 'Exportar Excel (CSV)' }).click()]);
   assert.match(workbook.suggestedFilename(), /^fluxo_caixa_equity_.+\.xlsx$/);
+  // The file the browser saved, opened and recalculated by LibreOffice, gives the numbers the
+  // application wrote in every formula cell.
+  const saved = join(mkdtempSync(join(tmpdir(), 'orv-xlsx-')), 'fluxo.xlsx');
+  await workbook.saveAs(saved);
+  const written = await formulaResults(saved);
+  recalculateWorkbooks([saved], join(saved, '..', 'out'));
+  const recalculated = await formulaResults(join(saved, '..', 'out', 'fluxo.xlsx'));
+  assert.ok(written.size > 50, `fórmulas: ${written.size}`);
+  for (const [address, value] of written) {
+    assert.ok(Math.abs(recalculated.get(address) - value) < 0.005, `célula ${address}: ${recalculated.get(address)} ≠ ${value}`);
+  }
   await win.getByRole('button', { name: 'Tese CRI' }).click();
   await table.getByRole('rowheader', { name: 'Saldo devedor CRI' }).waitFor({ timeout: 30_000 });
   await win.getByText('168 meses').waitFor();

@@ -1,12 +1,12 @@
 // @vitest-environment node
 // The workbooks recalculated by a real spreadsheet (LibreOffice, headless) must give the
 // engine's numbers in every formula cell, to the cent.
-import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Workbook } from 'exceljs';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { recalculateWorkbooks } from '../../e2e/support/libreoffice.mjs';
 import { round2 } from '../common/round';
 import type { PortfolioRequest, SavedPropertyEntry, Statement } from '../theses/engine/types';
 import { portfolioPremises } from './exports';
@@ -15,14 +15,6 @@ import { fixture, testEngine } from './testing';
 import { cashFlowWorkbook, loadExcel, STATEMENT_SHEET, workbookBytes } from './workbook';
 
 const dir = mkdtempSync(join(tmpdir(), 'orv-recalc-'));
-
-// LibreOffice keeps the cached results of an .xlsx unless told to recalculate on load.
-const RECALC_ALWAYS = `<?xml version="1.0" encoding="UTF-8"?>
-<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
-<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>
-<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="ODFRecalcMode" oor:op="fuse"><value>0</value></prop></item>
-</oor:items>
-`;
 
 interface Case {
   name: string;
@@ -106,14 +98,7 @@ beforeAll(async () => {
       return file;
     }),
   );
-  const profile = join(dir, 'profile');
-  mkdirSync(join(profile, 'user'), { recursive: true });
-  writeFileSync(join(profile, 'user', 'registrymodifications.xcu'), RECALC_ALWAYS);
-  execFileSync(
-    'soffice',
-    [`-env:UserInstallation=file://${profile}`, '--headless', '--norestore', '--convert-to', 'xlsx', '--outdir', join(dir, 'out'), ...files],
-    { stdio: 'pipe', timeout: 240_000 },
-  );
+  recalculateWorkbooks(files, join(dir, 'out'));
 }, 300_000);
 
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
