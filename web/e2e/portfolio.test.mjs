@@ -154,8 +154,8 @@ test('a portfolio of two theses with a start month, its single CRI under both ex
   await typeField(page, 'Volume', '60000000');
   await typeField(page, 'Carência', '18');
   await typeField(page, 'Amortização', '160');
-  await typeField(page, 'DSRA (meses de juros)', '6');
-  await mode.getByRole('group', { name: 'DSRA · de' }).getByRole('button', { name: 'Equity' }).click();
+  await typeField(page, 'CRI único · DSRA meses', '6');
+  await mode.getByRole('group', { name: 'CRI único · DSRA · de' }).getByRole('button', { name: 'Equity' }).click();
   answer = await settled(page, 'Sul e Sudeste', (p) => p.criModo === 'unico' && p.criUnico?.volume_bruto === 60000000 && p.criUnico?.dsra_juros_meses === 6 && p.criUnico?.dsra_juros_origem === 'equity' && p.criUnico?.duration_meses === 160);
   assert.ok(answer.singleCri?.aligned, 'saída alinhada');
   await waitFigure(page, 'single-tir', pct(answer.singleCri.returns.tirEquity));

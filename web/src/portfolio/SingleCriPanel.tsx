@@ -1,6 +1,7 @@
 import { lazy, Suspense } from 'react';
 import { MonthCountField, NumberField } from '../common/fields';
 import { NUMBER_LIMITS } from '../common/numericTyping';
+import { ReserveRows } from '../theses/editors/cri/ReserveRows';
 import { IndexEditor, NEW_INDEXACAO } from '../theses/editors/kit';
 import type { Indexacao, PortfolioResult, SingleCri } from '../theses/engine/types';
 import { money, mult, papel, pct } from './model/format';
@@ -151,16 +152,6 @@ export function SingleCriPanel(props: { portfolio: Portfolio; result: PortfolioR
         </div>
         {umbrella && <p className="pf-note">{UMBRELLA_NOTE}</p>}
         <div className="pf-fields">
-          <label className="pf-field">
-            <span>DSRA (meses de juros)</span>
-            <MonthCountField label="DSRA (meses de juros)" value={num(cfg.dsra_juros_meses)} onChange={(v) => setCri({ dsra_juros_meses: v })} />
-          </label>
-          <OriginField label="DSRA · de" value={cfg.dsra_juros_origem} pct={num(cfg.dsra_juros_cri_pct)} onChange={(origem, pct) => setCri({ dsra_juros_origem: origem, dsra_juros_cri_pct: pct })} />
-          <label className="pf-field">
-            <span>PMTs extras</span>
-            <MonthCountField label="PMTs extras" value={num(cfg.pmts_extras_n)} onChange={(v) => setCri({ pmts_extras_n: v })} />
-          </label>
-          <OriginField label="PMTs · de" value={cfg.pmts_extras_origem} pct={num(cfg.pmts_extras_cri_pct)} onChange={(origem, pct) => setCri({ pmts_extras_origem: origem, pmts_extras_cri_pct: pct })} />
           <label className="pf-check">
             <input type="checkbox" checked={cfg.zerar_na_venda === true} onChange={(e) => setCri({ zerar_na_venda: e.target.checked })} /> zerar CRI na venda
           </label>
@@ -171,6 +162,13 @@ export function SingleCriPanel(props: { portfolio: Portfolio; result: PortfolioR
               <em>% sobre o saldo</em>
             </label>
           )}
+        </div>
+        <div className="pf-reserve-rows">
+          <ReserveRows
+            label="CRI único"
+            fields={{ stored: (key) => cfg[key], normalized: () => undefined, write: setCri }}
+            amounts={{ dsra: money(single?.schedule.reservaDsra), pmts: money(single?.schedule.reservaPmts), carry: money(single?.schedule.reservaDesc) }}
+          />
         </div>
         {single && <ReserveSummary single={single} />}
         {umbrella && (
@@ -201,30 +199,6 @@ export function SingleCriPanel(props: { portfolio: Portfolio; result: PortfolioR
       </div>
       {single ? <SingleCriResults single={single} umbrella={umbrella} /> : <p className="pf-empty">Informe o volume do CRI único.</p>}
     </section>
-  );
-}
-
-const ORIGINS = [
-  { value: 'cri', label: 'CRI' },
-  { value: 'equity', label: 'Equity' },
-  { value: 'hibrido', label: 'Híbrido' },
-] as const;
-
-/** Who funds a reserve: the CRI, the equity, or both by a CRI share. */
-function OriginField(props: { label: string; value: unknown; pct: number | null; onChange: (origem: string, pct: number | null) => void }) {
-  const origem = props.value === 'equity' || props.value === 'hibrido' ? props.value : 'cri';
-  return (
-    <div className="pf-field">
-      <span>{props.label}</span>
-      <div className="seg" role="group" aria-label={props.label}>
-        {ORIGINS.map((o) => (
-          <button key={o.value} type="button" className={`seg-btn${origem === o.value ? ' is-on' : ''}`} aria-pressed={origem === o.value} onClick={() => props.onChange(o.value, props.pct)}>
-            {o.label}
-          </button>
-        ))}
-      </div>
-      {origem === 'hibrido' && <NumberField label={`${props.label} · % CRI`} value={props.pct} max={100} onChange={(v) => props.onChange('hibrido', v)} />}
-    </div>
   );
 }
 

@@ -2,12 +2,12 @@ import '../panels.css';
 import { uuidV4 } from '../../../common/ids';
 import type { Indexacao, JsonObject } from '../../engine/types';
 import type { InputPanelProps, ScenarioSlot } from '../inputPanel';
+import { ReserveRows } from './ReserveRows';
 import { bool, list, normalizedGroup, num, patchGroup, storedGroup, str } from '../groupPatch';
 import {
   Field,
   IndexEditor,
   MonthCountField,
-  NEW_INDEXACAO,
   NumberField,
   ScenarioGrid,
   Segmented,
@@ -196,84 +196,8 @@ function FocusedCri({ slot, write }: { slot: ScenarioSlot; write: (change: JsonO
   );
 }
 
-type Origin = 'cri' | 'equity' | 'hibrido';
-type Call = 'diluida' | 'inicio' | 'fim';
-
-const ORIGINS = [
-  { value: 'cri', label: 'CRI' },
-  { value: 'equity', label: 'Equity' },
-  { value: 'hibrido', label: 'Híbrido' },
-] as const;
-
-const CALLS = [
-  { value: 'diluida', label: 'diluída' },
-  { value: 'inicio', label: '1ª tranche' },
-  { value: 'fim', label: 'última' },
-] as const;
-
-/** The stored keys of one reserve row. */
-interface ReserveKeys {
-  origem: string;
-  pct: string;
-  dist: string;
-  indexacao?: string;
-}
-
-function ReserveOptions({ slot, keys, carry, write }: { slot: ScenarioSlot; keys: ReserveKeys; carry?: boolean; write: (c: JsonObject) => void }) {
-  const origem = (str(effective(slot, keys.origem)) ?? 'cri') as Origin;
-  const dist = (str(effective(slot, keys.dist)) ?? 'diluida') as Call;
-  const storedIndex = keys.indexacao ? storedGroup(slot, 'cri')[keys.indexacao] : undefined;
-  const indexacao = keys.indexacao
-    ? ((storedIndex === undefined ? normalizedGroup(slot, 'cri')?.[keys.indexacao] : storedIndex) as Indexacao | null | undefined)
-    : null;
-  const label = `CRI · ${slot.nome} · ${keys.origem}`;
-  return (
-    <div className="tp-reserve-opts">
-      <span className="hint">de:</span>
-      <Segmented<Origin> label={`${label} · de`} value={origem} options={ORIGINS} onChange={(v) => write({ [keys.origem]: v })} />
-      {origem === 'hibrido' && (
-        <span className="tp-pct">
-          <NumberField
-            label={`${label} · % CRI`}
-            value={num(storedGroup(slot, 'cri')[keys.pct])}
-            decimals={4}
-            max={100}
-            placeholder="50"
-            onChange={(v) => write({ [keys.pct]: v })}
-          />
-          <span className="hint">% CRI</span>
-        </span>
-      )}
-      {carry && origem === 'equity' ? (
-        <span className="hint">na necessidade (meses do buraco, pós-obra)</span>
-      ) : (
-        <>
-          <span className="hint">chamada:</span>
-          <Segmented<Call> label={`${label} · chamada`} value={dist} options={CALLS} onChange={(v) => write({ [keys.dist]: v })} />
-          {carry && origem === 'hibrido' && <span className="hint">· só a parte CRI (o equity é na necessidade)</span>}
-        </>
-      )}
-      {keys.indexacao && (
-        <div className="tp-reserve-index">
-          <Switch
-            label="rende parada (indexação) → rendimento volta pro equity:"
-            checked={!!indexacao}
-            onChange={(on) => write({ [keys.indexacao as string]: on ? NEW_INDEXACAO : null })}
-          />
-          {indexacao && (
-            <IndexEditor label={`${label} · rende parada`} value={indexacao} onChange={(next) => write({ [keys.indexacao as string]: next })} />
-          )}
-        </div>
-      )}
-    </div>
-  );
-}
-
 function ServiceReserve({ slot, write }: { slot: ScenarioSlot; write: (c: JsonObject) => void }) {
   const eqc = slot.result?.eqc;
-  const dsra = num(effective(slot, 'dsra_juros_meses')) ?? 0;
-  const pmts = num(effective(slot, 'pmts_extras_n')) ?? 0;
-  const carrego = bool(effective(slot, 'carrego_desc'));
   const takeOutOn = bool(effective(slot, 'juros_carencia_take_out'));
   const takeOutAvailable = !!eqc && eqc.takeOutE !== null && eqc.takeOutE <= eqc.obraEnd;
   const label = `CRI · ${slot.nome}`;
@@ -287,68 +211,11 @@ function ServiceReserve({ slot, write }: { slot: ScenarioSlot; write: (c: JsonOb
         pós-obra.
       </p>
 
-      <div className="tp-reserve">
-        <div className="tp-reserve-head">
-          <span className="tp-reserve-name">1 · DSRA — reserva de juros (garantia parada)</span>
-          <span className="tp-amount">{reais(eqc?.reservaDsra)}</span>
-        </div>
-        <p className="hint">N meses de juros reservados — fica de garantia (o equity paga o juros)</p>
-        <Field label="meses">
-          <MonthCountField
-            label={`${label} · DSRA meses`}
-            value={num(storedGroup(slot, 'cri').dsra_juros_meses)}
-            onChange={(v) => write({ dsra_juros_meses: v })}
-          />
-        </Field>
-        {dsra > 0 && (
-          <ReserveOptions
-            slot={slot}
-            write={write}
-            keys={{ origem: 'dsra_juros_origem', pct: 'dsra_juros_cri_pct', dist: 'dsra_juros_dist', indexacao: 'dsra_juros_indexacao' }}
-          />
-        )}
-      </div>
-
-      <div className="tp-reserve">
-        <div className="tp-reserve-head">
-          <span className="tp-reserve-name">2 · PMTs extras (garantia parada)</span>
-          <span className="tp-amount">{reais(eqc?.reservaPmts)}</span>
-        </div>
-        <p className="hint">N parcelas SAC cheias — garantia parada (o equity paga as parcelas)</p>
-        <Field label="PMTs">
-          <MonthCountField
-            label={`${label} · PMTs extras`}
-            value={num(storedGroup(slot, 'cri').pmts_extras_n)}
-            onChange={(v) => write({ pmts_extras_n: v })}
-          />
-        </Field>
-        {pmts > 0 && (
-          <ReserveOptions
-            slot={slot}
-            write={write}
-            keys={{ origem: 'pmts_extras_origem', pct: 'pmts_extras_cri_pct', dist: 'pmts_extras_dist', indexacao: 'pmts_extras_indexacao' }}
-          />
-        )}
-      </div>
-
-      <div className="tp-reserve">
-        <div className="tp-reserve-head">
-          <span className="tp-reserve-name">3 · Carrego do descasamento (equity cobre)</span>
-          <span className="tp-amount">{`${reais(eqc?.carregoDesc)}${carrego ? '' : ' · ativar'}`}</span>
-        </div>
-        <p className="hint">serviço − NOI do fim da obra ao break-even — coberto pelo equity (auto)</p>
-        <button type="button" className={`btn-small${carrego ? ' is-on' : ''}`} aria-pressed={carrego} onClick={() => write({ carrego_desc: !carrego })}>
-          {carrego ? 'Ativo ✓' : 'Ativar'}
-        </button>
-        {carrego && (
-          <ReserveOptions
-            slot={slot}
-            write={write}
-            carry
-            keys={{ origem: 'carrego_desc_origem', pct: 'carrego_desc_cri_pct', dist: 'carrego_desc_dist' }}
-          />
-        )}
-      </div>
+      <ReserveRows
+        label={label}
+        fields={{ stored: (key) => storedGroup(slot, 'cri')[key], normalized: (key) => normalizedGroup(slot, 'cri')?.[key], write }}
+        amounts={{ dsra: reais(eqc?.reservaDsra), pmts: reais(eqc?.reservaPmts), carry: reais(eqc?.carregoDesc) }}
+      />
 
       <div className="tp-reserve">
         <Switch
