@@ -243,6 +243,27 @@ TEST(SingleCri, EdgeCases) {
     const json own = handPortfolio({{"exitModo", "guarda_chuva"}, {"criUnico", config}});
     EXPECT_DOUBLE_EQ(num(own.at("singleCri").at("umbrella").at("parkYieldTot")), 0.0);
   }
+  // Aligned exit with an equity-funded DSRA earning 1 % a month: the returns count what the
+  // parked reserve earned (the umbrella's returns always did), and only that — the calls that
+  // filled it are already in the cumulative cash.
+  {
+    json config = handConfig();
+    config["dsra_juros_meses"] = 2;
+    config["dsra_juros_origem"] = "equity";
+    config["dsra_juros_indexacao"] = {
+        {"indexer", "cdi"}, {"mode", "manual"}, {"manual_rate", 12.68}};
+    const json p = handPortfolio({{"criUnico", config}});
+    const auto& single = p.at("singleCri");
+    const auto& st = single.at("statement").at("equity");
+    const double parada = num(single.at("schedule").at("reservaParada"));
+    const double saida = num(single.at("aligned").at("reservasSaida"));
+    EXPECT_GT(parada, 0.0);
+    EXPECT_GT(saida, parada);
+    const double calls = num(st.at("totals").at("aporte"));
+    const double cash = cell(st, 30, "acum") + saida - parada;
+    EXPECT_DOUBLE_EQ(num(single.at("returns").at("moicEquity")), round2(round2(cash) / calls));
+    EXPECT_NEAR(num(single.at("returns").at("net")[30]), cash - cell(st, 30, "aporte"), 0.011);
+  }
   // "portfolio" structure: no single CRI.
   EXPECT_TRUE(handPortfolio({{"criModo", "portfolio"}}).at("singleCri").is_null());
 }

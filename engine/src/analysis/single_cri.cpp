@@ -572,7 +572,13 @@ Returns statementReturns(const SingleStatement& single, bool umbrella) {
     return r;
   }
   const int n = sale.value_or(0);
-  const double cash = sale ? round2(st.at("acum", n)) : 0.0;
+  // The reserve account is off the lines: the calls that filled it sit in the cumulative cash,
+  // so what it earned while parked is the one part of it the cash does not already hold.
+  double parked = 0.0;
+  for (int t = 0; t <= n && t < static_cast<int>(single.account.size()); ++t) {
+    parked += single.account[static_cast<size_t>(t)];
+  }
+  const double cash = sale ? round2(st.at("acum", n) + parked) : 0.0;
   for (size_t t = 0; t < months; ++t) {
     const int ti = static_cast<int>(t);
     r.net[t] = round2((ti == n && sale ? cash : 0.0) - st.at("aporte", ti));

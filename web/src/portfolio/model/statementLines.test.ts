@@ -3,7 +3,7 @@ import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { beforeAll, describe, expect, it } from 'vitest';
 import type { PortfolioResult, SingleCri } from '../../theses/engine/types';
-import { RETURNED_RESERVES_KEY, returnedReserves, withReturnedReserves } from './statementLines';
+import { RESERVE_DEPOSITS_KEY, RETURNED_RESERVES_KEY, reserveLines, withReturnedReserves } from './statementLines';
 
 const fixture = (name: string) =>
   JSON.parse(readFileSync(fileURLToPath(new URL(`../../../../engine/tests/fixtures/${name}`, import.meta.url)), 'utf8')) as {
@@ -53,41 +53,53 @@ function singleCri(exitModo: 'alinhado' | 'guarda_chuva'): SingleCri {
   return answer.singleCri;
 }
 
-describe('reserves returned at the exit in the single-CRI equity statement', () => {
-  it.each(['alinhado', 'guarda_chuva'] as const)('%s: one line at the exit month, counted in the cash of that month', (modo) => {
+describe('the reserve account as lines of the single-CRI equity statement', () => {
+  it.each(['alinhado', 'guarda_chuva'] as const)('%s: deposits and returns counted in the cash, never the same money twice', (modo) => {
     const single = singleCri(modo);
     const exit = single.aligned ?? single.umbrella;
     const before = single.statement.equity;
     const after = withReturnedReserves(before, single);
-    const value = returnedReserves(single);
-    // The aligned exit hands back the parked reserves less the CRI's part; the umbrella adds
-    // the parked fund's yield, as its own returns count it.
-    expect(value).toBe(
-      modo === 'alinhado'
-        ? Math.round((exit!.reservasSaida - single.schedule.reservaParadaCri) * 100) / 100
-        : before.contaReserva[before.horizon],
-    );
-    expect(value).toBeGreaterThan(0);
-
-    const line = after.cols.filter((c) => c.key === RETURNED_RESERVES_KEY);
-    expect(line).toHaveLength(1);
-    // Among the lines, before the results.
-    expect(after.cols.findIndex((c) => c.key === RETURNED_RESERVES_KEY)).toBeLessThan(after.cols.findIndex((c) => c.group === 'resultado'));
+    const { deposits, returned } = reserveLines(single);
     const last = after.rows.length - 1;
-    expect(after.rows.map((r) => r.v[RETURNED_RESERVES_KEY])).toEqual(after.rows.map((_, t) => (t === last ? value : 0)));
-    const cashBefore = before.rows[last]!.v;
-    const cashAfter = after.rows[last]!.v;
-    expect(cashAfter.caixa).toBeCloseTo((cashBefore.caixa ?? 0) + value, 2);
-    expect(cashAfter.acum).toBeCloseTo((cashBefore.acum ?? 0) + value, 2);
-    expect(after.totals.acum).toBe(cashAfter.acum);
-    // Earlier months are the engine's own.
-    expect(after.rows.slice(0, last).map((r) => r.v.acum)).toEqual(before.rows.slice(0, last).map((r) => r.v.acum));
+    expect(returned).toBeGreaterThan(0);
+    // Among the lines, before the results.
+    const resultsAt = after.cols.findIndex((c) => c.group === 'resultado');
+    expect(after.cols.findIndex((c) => c.key === RETURNED_RESERVES_KEY)).toBeLessThan(resultsAt);
+    expect(after.rows.map((r) => r.v[RETURNED_RESERVES_KEY])).toEqual(after.rows.map((_, t) => (t === last ? returned : 0)));
+
+    if (modo === 'alinhado') {
+      // The payoff repays the CRI's part, so the parked reserves come back whole; the deposits
+      // are the calls (CRI and equity parts) that went into the account.
+      expect(returned).toBe(exit!.reservasSaida);
+      expect(after.totals[RESERVE_DEPOSITS_KEY]).toBeCloseTo(-single.schedule.reservaParada, 2);
+      expect(after.cols.findIndex((c) => c.key === RESERVE_DEPOSITS_KEY)).toBeLessThan(resultsAt);
+      // What the account earned is all that changes the final cash.
+      expect(after.totals.acum).toBeCloseTo((before.totals.acum ?? 0) + exit!.reservasSaida - single.schedule.reservaParada, 2);
+    } else {
+      // The umbrella's account holds the equity's share and the fund's yield, at the exit only.
+      expect(returned).toBe(before.contaReserva[before.horizon]);
+      expect(after.cols.some((c) => c.key === RESERVE_DEPOSITS_KEY)).toBe(false);
+      expect(after.totals.acum).toBeCloseTo((before.totals.acum ?? 0) + returned, 2);
+      expect(after.rows.slice(0, last).map((r) => r.v.acum)).toEqual(before.rows.slice(0, last).map((r) => r.v.acum));
+    }
+    // Every month: the cash is the engine's plus the account's movement, and adds up.
+    for (const [t, row] of after.rows.entries()) {
+      const moved = (deposits[t] ?? 0) * (modo === 'alinhado' ? 1 : 0) + (t === last ? returned : 0);
+      expect(row.v.caixa).toBeCloseTo((before.rows[t]!.v.caixa ?? 0) + moved, 2);
+      expect(row.v.entradas! - row.v.saidas!).toBeCloseTo(row.v.caixa!, 2);
+    }
+    expect(after.totals.acum).toBe(after.rows[last]!.v.acum);
   });
 
   it('leaves the CRI view and a structure without reserves alone', () => {
     const single = singleCri('alinhado');
     expect(withReturnedReserves(single.statement.cri, single)).toBe(single.statement.cri);
-    const none = { ...single, aligned: { ...single.aligned!, reservasSaida: single.schedule.reservaParadaCri } };
-    expect(withReturnedReserves(single.statement.equity, none)).toBe(single.statement.equity);
+    const account = single.statement.equity.contaReserva.map(() => 0);
+    const none = {
+      ...single,
+      aligned: { ...single.aligned!, reservasSaida: 0 },
+      statement: { ...single.statement, equity: { ...single.statement.equity, contaReserva: account } },
+    };
+    expect(withReturnedReserves(none.statement.equity, none)).toBe(none.statement.equity);
   });
 });
