@@ -146,8 +146,25 @@ test('a portfolio of two theses with a start month, its single CRI under both ex
   await analysis.getByRole('button', { name: 'CRI', exact: true }).click();
   await analysis.getByText('CRI por deal').waitFor();
   await shoot(page, 'analysis');
+  // "Por deal": each deal read on its own, with its start month on the chip.
+  await analysis.getByRole('button', { name: 'Por deal' }).click();
+  const deals = analysis.getByRole('group', { name: 'Deal' }).getByRole('button');
+  assert.equal(await deals.count(), 2);
+  assert.match(await deals.nth(1).textContent(), / · m6$/);
+  await deals.nth(1).click();
+  await analysis.locator('[data-mode="cri"] .heatmap td.is-base, [data-mode="cri"] td.is-base').first().waitFor({ timeout: 30_000 });
+  await analysis.getByRole('button', { name: 'Equity', exact: true }).click();
+  await analysis.locator('[data-mode="equity"] [data-grid="obraCapTirEquity"] td.is-base').waitFor({ timeout: 30_000 });
   await page.keyboard.press('Escape');
   await analysis.waitFor({ state: 'detached' });
+  // A "Por tese" row opens that thesis's own numbers; "← Portfólio" comes back.
+  await mode.locator('table[data-table="por-tese"] tbody tr').nth(1).click();
+  const detail = mode.getByRole('region', { name: /^Tese / });
+  await detail.locator('[data-mode="equity"] [data-grid="obraCapTirEquity"] td.is-base').waitFor({ timeout: 30_000 });
+  await detail.getByText('Números da tese individual (cenário escolhido), no offset do portfólio.').waitFor();
+  await shoot(page, 'deal');
+  await detail.getByRole('button', { name: '← Portfólio' }).click();
+  await mode.locator('table[data-table="por-tese"]').waitFor();
 
   // One CRI over both theses, aligned exit first.
   await mode.getByRole('button', { name: 'CRI único', exact: true }).click();

@@ -143,7 +143,7 @@ export interface PortfolioJsonExport {
 }
 
 /** The scenario data behind an item key "<savedId>:<teseId>:<cenarioId>". */
-function itemData(key: string, properties: SavedPropertyEntry[]): { data: TeseData; property: SavedPropertyEntry } | null {
+export function portfolioItemScenario(key: string, properties: readonly SavedPropertyEntry[]): { data: TeseData; property: SavedPropertyEntry } | null {
   const parts = key.split(':');
   const cenarioId = parts.pop() ?? '';
   const teseId = parts.pop() ?? '';
@@ -161,7 +161,7 @@ export async function portfolioJsonDocument(args: PortfolioJsonExport) {
   const engine = engineOr(args.engine);
   const items: PortfolioItemExport[] = [];
   for (const item of args.answer.items) {
-    const found = itemData(item.key, args.properties);
+    const found = portfolioItemScenario(item.key, args.properties);
     if (!found) continue;
     const result = await engine('scenario', {
       data: found.data,

@@ -3,6 +3,7 @@ export {
   exportPortfolioStatement,
   exportThesisJson,
   exportThesisStatement,
+  portfolioItemScenario,
   thesisScenarios,
   type PortfolioJsonExport,
   type PortfolioStatementExport,

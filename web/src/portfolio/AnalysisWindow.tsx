@@ -1,7 +1,9 @@
 import { lazy, Suspense, useState } from 'react';
 import { Dialog } from '../common/Dialog';
 import { round2 } from '../common/round';
-import type { PortfolioResult } from '../theses/engine/types';
+import type { SavedProperty } from '../platform/platformApi';
+import type { MacroSnapshot, PortfolioResult } from '../theses/engine/types';
+import { DealAnalysis, DealChips } from './DealAnalysis';
 import { money, mult, papel, pct } from './model/format';
 
 const JCurveChart = lazy(() => import('./JCurveChart'));
@@ -19,9 +21,19 @@ function Fig({ label, value }: { label: string; value: string }) {
 }
 
 /** "Análise · <nome>": the consolidated equity and CRI reading of the portfolio. */
-export function AnalysisWindow(props: { nome: string; result: PortfolioResult; mode: AnalysisMode; onClose: () => void }) {
+export function AnalysisWindow(props: {
+  nome: string;
+  result: PortfolioResult;
+  mode: AnalysisMode;
+  onClose: () => void;
+  properties: readonly SavedProperty[];
+  macro: MacroSnapshot | null;
+}) {
   const { nome, result, onClose } = props;
   const [mode, setMode] = useState<AnalysisMode>(props.mode);
+  const [byDeal, setByDeal] = useState(false);
+  const [dealKey, setDealKey] = useState<string | null>(result.items[0]?.key ?? null);
+  const deal = result.items.find((i) => i.key === dealKey) ?? result.items[0] ?? null;
   const c = result.combined;
   const capitalSum = c.empresas.reduce((s, e) => s + e.capital, 0);
   const criRows = result.statement.cri?.rows ?? [];
@@ -40,18 +52,25 @@ export function AnalysisWindow(props: { nome: string; result: PortfolioResult; m
             </button>
           ))}
         </div>
-        <button type="button" className="btn-ghost" disabled title="Análise por deal em breve">
-          Por deal
-        </button>
-        <button type="button" className="btn-ghost is-on" aria-pressed="true">
-          Consolidado
-        </button>
+        <div className="seg" role="group" aria-label="Visão">
+          <button type="button" className={`seg-btn${byDeal ? ' is-on' : ''}`} aria-pressed={byDeal} onClick={() => setByDeal(true)}>
+            Por deal
+          </button>
+          <button type="button" className={`seg-btn${byDeal ? '' : ' is-on'}`} aria-pressed={!byDeal} onClick={() => setByDeal(false)}>
+            Consolidado
+          </button>
+        </div>
         <button type="button" className="btn-ghost" onClick={onClose}>
           Fechar
         </button>
       </div>
+      {byDeal && <DealChips deals={result.items} picked={deal?.key ?? null} onPick={setDealKey} />}
       <div className="pf-analysis-body">
-        {mode === 'equity' ? (
+        {byDeal ? (
+          deal ? (
+            <DealAnalysis deal={deal} mode={mode} properties={props.properties} macro={props.macro} />
+          ) : null
+        ) : mode === 'equity' ? (
           <>
             <div className="pf-cards">
               <Fig label="TIR equity (blended)" value={pct(c.tirBlended)} />

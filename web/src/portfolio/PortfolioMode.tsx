@@ -10,6 +10,7 @@ import { candidateTheses, portfolioProperties, type CandidateThesis } from './mo
 import { money, mult, pct } from './model/format';
 import type { Portfolio, PortfolioItem } from './record/shape';
 import { AnalysisWindow, type AnalysisMode } from './AnalysisWindow';
+import { DealAnalysis, type Deal } from './DealAnalysis';
 import { SingleCriPanel } from './SingleCriPanel';
 import { StatementWindow } from './StatementWindow';
 import { chosenScenario } from './store/multiThesisStore';
@@ -193,6 +194,7 @@ function PortfolioView({
   const [savedFlash, setSavedFlash] = useState(false);
   const [statementOpen, setStatementOpen] = useState(false);
   const [analysis, setAnalysis] = useState<AnalysisMode | null>(null);
+  const [detailKey, setDetailKey] = useState<string | null>(null);
   useEffect(() => {
     if (!savedFlash) return;
     const timer = setTimeout(() => setSavedFlash(false), 1400);
@@ -201,6 +203,8 @@ function PortfolioView({
 
   const result = run.status === 'done' ? run.result : null;
   const resolved = result !== null && result.items.length > 0;
+  // The deal opened from "Por tese"; gone when the portfolio no longer holds it.
+  const detail = result?.items.find((i) => i.key === detailKey) ?? null;
 
   return (
     <div className="pf-view">
@@ -258,16 +262,50 @@ function PortfolioView({
       {run.status === 'idle' && <p className="pf-empty pf-empty--main">Selecione ao menos uma tese (clique num badge de cenário).</p>}
       {result && resolved && (
         <PanelBoundary>
-          <PortfolioFigures portfolio={p} result={result} />
+          {detail ? (
+            <DealDetail deal={detail} onBack={() => setDetailKey(null)} properties={properties} macro={macro} />
+          ) : (
+            <PortfolioFigures portfolio={p} result={result} onOpenDeal={setDetailKey} />
+          )}
         </PanelBoundary>
       )}
-      {analysis && result && <AnalysisWindow nome={p.nome} result={result} mode={analysis} onClose={() => setAnalysis(null)} />}
+      {analysis && result && <AnalysisWindow nome={p.nome} result={result} mode={analysis} onClose={() => setAnalysis(null)} properties={properties} macro={macro} />}
       {statementOpen && result && <StatementWindow portfolio={p} result={result} onClose={() => setStatementOpen(false)} />}
     </div>
   );
 }
 
-function PortfolioFigures({ portfolio: p, result }: { portfolio: Portfolio; result: PortfolioResult }) {
+/** One deal of the portfolio on its own, opened from a "Por tese" row. */
+function DealDetail(props: { deal: Deal; onBack: () => void; properties: readonly SavedProperty[]; macro: MacroSnapshot | null }) {
+  const { deal, onBack } = props;
+  const [mode, setMode] = useState<'equity' | 'cri'>('equity');
+  return (
+    <section className="pf-deal-detail" aria-label={`Tese ${deal.nome}`}>
+      <div className="pf-window-bar">
+        <button type="button" className="btn-ghost" onClick={onBack}>
+          ← Portfólio
+        </button>
+        <h3>{`${deal.nome} · início mês ${deal.offset}`}</h3>
+        <div className="seg" role="group" aria-label="Análise da tese">
+          {(
+            [
+              ['equity', 'Equity'],
+              ['cri', 'CRI'],
+            ] as const
+          ).map(([key, label]) => (
+            <button key={key} type="button" className={`seg-btn${mode === key ? ' is-on' : ''}`} aria-pressed={mode === key} onClick={() => setMode(key)}>
+              {label}
+            </button>
+          ))}
+        </div>
+      </div>
+      <p className="pf-note">Números da tese individual (cenário escolhido), no offset do portfólio.</p>
+      <DealAnalysis deal={deal} mode={mode} properties={props.properties} macro={props.macro} />
+    </section>
+  );
+}
+
+function PortfolioFigures({ portfolio: p, result, onOpenDeal }: { portfolio: Portfolio; result: PortfolioResult; onOpenDeal: (key: string) => void }) {
   const c = result.combined;
   const cri = result.statement.cri;
   const fluxo = (cri?.rows ?? []).filter((r) => (r.v.noi ?? 0) !== 0 || (r.v.servico ?? 0) !== 0 || (r.v.saldo ?? 0) !== 0);
@@ -346,7 +384,16 @@ function PortfolioFigures({ portfolio: p, result }: { portfolio: Portfolio; resu
           </thead>
           <tbody>
             {c.porTese.map((t, k) => (
-              <tr key={t.key}>
+              <tr
+                key={t.key}
+                className="pf-row-open"
+                tabIndex={0}
+                title="abrir os números desta tese"
+                onClick={() => onOpenDeal(result.items[k]?.key ?? t.key)}
+                onKeyDown={(e) => {
+                  if (e.key === 'Enter') onOpenDeal(result.items[k]?.key ?? t.key);
+                }}
+              >
                 <td>
                   <span className="pf-dot" style={{ background: result.items[k]?.cor }} />
                   {t.nome}
