@@ -408,18 +408,33 @@ export function FeasibilityScreen({ record, write, updateTree, engine = workerFe
           </Section>
 
           <Section title="Soft Costs">
+            <div className="feas-soft feas-soft--head" aria-hidden>
+              <span />
+              <span>% da obra</span>
+              <span>R$</span>
+            </div>
             {SOFT_COSTS.map((s, i) => (
               <div key={s.key} className="feas-soft">
                 <span className="feas-soft-label">{s.label}</span>
-                <Num label="%" name={`${s.label} · %`} value={numberOf(viab[s.key])} placeholder={plain(s.fallback)} max={PCT_MAX} onChange={set(s.key)} />
-                <Num
-                  label="R$"
-                  name={`${s.label} · R$`}
-                  value={works > 0 ? (answer?.softCosts[i]?.valor ?? null) : null}
-                  disabled={!(works > 0)}
-                  placeholder={works > 0 ? undefined : 'obra?'}
-                  onChange={(v) => write(`${ROOT}.${s.key}`, softPctFromValue(v, works))}
-                />
+                <span className="feas-field">
+                  <NumberField
+                    label={`${s.label} · %`}
+                    value={numberOf(viab[s.key])}
+                    placeholder={plain(s.fallback)}
+                    max={PCT_MAX}
+                    onChange={set(s.key)}
+                  />
+                </span>
+                <span className="feas-field">
+                  <NumberField
+                    label={`${s.label} · R$`}
+                    value={works > 0 ? (answer?.softCosts[i]?.valor ?? null) : null}
+                    max={NUMBER_LIMITS.money}
+                    disabled={!(works > 0)}
+                    placeholder={works > 0 ? undefined : 'obra?'}
+                    onChange={(v) => write(`${ROOT}.${s.key}`, softPctFromValue(v, works))}
+                  />
+                </span>
               </div>
             ))}
           </Section>
