@@ -83,14 +83,27 @@ function Num(props: {
   );
 }
 
-function Months(props: { label: string; name?: string; unit?: string; value: number | null | undefined; onChange: (value: number | null) => void }) {
+function Months(props: {
+  label: string;
+  name?: string;
+  unit?: string;
+  placeholder?: string;
+  value: number | null | undefined;
+  onChange: (value: number | null) => void;
+}) {
   return (
     <label className="field feas-field">
       <span>
         {props.label}
         <small className="feas-unit"> {props.unit ?? 'meses'}</small>
       </span>
-      <MonthCountField label={props.name ?? props.label} value={props.value} onChange={props.onChange} max={MONTHS_MAX} />
+      <MonthCountField
+        label={props.name ?? props.label}
+        value={props.value}
+        onChange={props.onChange}
+        max={MONTHS_MAX}
+        placeholder={props.placeholder}
+      />
     </label>
   );
 }
@@ -136,7 +149,14 @@ function UnitFields(props: { title: string; value: (field: GalpaoField) => numbe
       <Num label="Obra R$/m²" name={name('Obra R$/m²')} value={value('custo_obra_m2')} onChange={set('custo_obra_m2')} max={NUMBER_LIMITS.perM2} />
       <Months label="Prazo de Obra" name={name('Prazo de Obra')} value={value('prazo_obra_meses')} onChange={set('prazo_obra_meses')} />
       <Num label="Aluguel R$/m²" name={name('Aluguel R$/m²')} value={value('aluguel_m2')} onChange={set('aluguel_m2')} max={NUMBER_LIMITS.perM2} />
-      <Months label="Início aluguel" unit="mês" name={name('Início aluguel')} value={value('inicio_pagamento_mes')} onChange={set('inicio_pagamento_mes')} />
+      <Months
+        label="Início aluguel"
+        unit="mês"
+        placeholder="1"
+        name={name('Início aluguel')}
+        value={value('inicio_pagamento_mes')}
+        onChange={set('inicio_pagamento_mes')}
+      />
       <Months label="Prazo Contratual" name={name('Prazo Contratual')} value={value('prazo_meses')} onChange={set('prazo_meses')} />
     </>
   );
