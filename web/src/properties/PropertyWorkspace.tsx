@@ -18,6 +18,7 @@ import { VIEW_TABS, OTHER_TABS, effectiveViewTab, NEEDS_GEOMETRY, type ViewTabKe
 import { DropTarget } from './geometry/ImportControls';
 import { AccessesPanel, analysisStatus, DataFreshness, EnvironmentalPanel, HydrographyPanel, LandUsePanel, LocationPanel, type Write } from '../analyses';
 import { TERRAIN_TARGET } from './geometry/geometryRecord';
+import { FeasibilityScreen } from './feasibility/FeasibilityScreen';
 
 // The map and its drawing tools are a chunk of their own, loaded when the tab first shows.
 const PropertyMap = lazy(() => import('./geometry/PropertyMap'));
@@ -34,6 +35,7 @@ function DocumentsPane({ record, isAdmin }: { record: Json; isAdmin: boolean }) 
   const update = useProjetosUpdate(propertyId);
   const openSnapshot = useCallback((doc: DocEntry) => {
     workspaceTabs.updateActiveField('detalhamento.viabilidade', doc.viab ?? {});
+    propertyView.setViabDocId(doc.id);
     propertyView.setActiveTab('viabilidade');
   }, []);
   const d = detalhamentoOf(record);
@@ -48,6 +50,13 @@ function DocumentsPane({ record, isAdmin }: { record: Json; isAdmin: boolean }) 
       mapSettings={mapSettings()}
     />
   );
+}
+
+/** The "Viabilidade Brasil" tab; keyed by the property so each one opens with its own snapshot. */
+function FeasibilityPane({ record }: { record: Json }) {
+  const propertyId = String(record.id ?? '');
+  const update = useProjetosUpdate(propertyId);
+  return <FeasibilityScreen key={propertyId} record={record} write={workspaceTabs.updateActiveField} updateTree={update} />;
 }
 
 const ANALYSIS_PANELS: Partial<Record<ViewTabKey, (props: { record: Json; write: Write }) => React.ReactNode>> = {
@@ -91,6 +100,7 @@ function TabContent({ tabKey, record, isAdmin }: { tabKey: ViewTabKey; record: J
   if (tabKey === 'ocupacao') return <OcupacaoEditor d={d} />;
   if (tabKey === 'documentos') return <ComercialEditor record={record} />;
   if (tabKey === 'implantacao') return <DocumentsPane record={record} isAdmin={isAdmin} />;
+  if (tabKey === 'viabilidade') return <FeasibilityPane record={record} />;
   const Panel = ANALYSIS_PANELS[tabKey];
   if (Panel) return <Panel record={record} write={writeTo(record)} />;
   // Screens built elsewhere mount into this frame.
