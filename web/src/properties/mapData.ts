@@ -140,22 +140,5 @@ export function webglAvailable(): boolean {
   }
 }
 
-interface MapSettingsSource {
-  mapStyleUrl?: string;
-  mapToken?: string;
-}
-
-/** A style address with the map token appended as its access token, when there is one. */
-export function styleUrlWithToken(styleUrl: string, token: string | null): string {
-  return token ? `${styleUrl}${styleUrl.includes('?') ? '&' : '?'}access_token=${encodeURIComponent(token)}` : styleUrl;
-}
-
-/** The map style and its token come from the host's settings or the build's environment. */
-export function mapSettings(): { styleUrl: string | null; token: string | null } {
-  const host = (globalThis as { __ORV_HOST__?: MapSettingsSource }).__ORV_HOST__;
-  const env = import.meta.env as Record<string, string | undefined>;
-  return {
-    styleUrl: host?.mapStyleUrl || env.VITE_MAP_STYLE_URL || null,
-    token: host?.mapToken || env.VITE_MAP_TOKEN || null,
-  };
-}
+// The shared map settings live in common/ so every area's maps take the same style.
+export { mapSettings, styleUrlWithToken } from '../common/mapStyle';
