@@ -164,6 +164,7 @@ export function AnalysisMap({ terrain, layers, found = null, fit = DEFAULT_FIT, 
       if (f.geometry?.type !== 'Point' || typeof name !== 'string' || !name) continue;
       const el = document.createElement('span');
       el.className = 'an-map-label';
+      el.setAttribute('aria-hidden', 'true');
       el.textContent = name;
       const [lon, lat] = f.geometry.coordinates as [number, number];
       markers.current.push(new MarkerClass({ element: el, anchor: 'left', offset: [11, 0] }).setLngLat([lon, lat]).addTo(map));
