@@ -118,27 +118,5 @@ export function unionBounds(boxes: Iterable<[number, number, number, number]>): 
   return out;
 }
 
-let webglSeen = false;
-
-/**
- * Whether the page can draw WebGL. Every probe creates a GL context, which the web view frees
- * only when it collects the canvas; so a yes is remembered for the page and the probe's context
- * is given back at once. A no is asked again on the next call (a context can be refused only
- * for a while).
- */
-export function webglAvailable(): boolean {
-  if (webglSeen) return true;
-  try {
-    const canvas = document.createElement('canvas');
-    const gl = canvas.getContext('webgl2') ?? canvas.getContext('webgl');
-    if (!gl) return false;
-    gl.getExtension('WEBGL_lose_context')?.loseContext();
-    webglSeen = true;
-    return true;
-  } catch {
-    return false;
-  }
-}
-
 // The shared map settings live in common/ so every area's maps take the same style.
-export { mapSettings, styleUrlWithToken } from '../common/mapStyle';
+export { mapSettings, styleUrlWithToken, webglAvailable } from '../common/mapStyle';
