@@ -63,7 +63,8 @@ async function openPage() {
   // The fakes listen on plain http on other ports, which the page's content policy refuses.
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 }, bypassCSP: true });
   // The environmental registers come from the page's own server (the default geo base).
-  const { geoBaseUrl: _fakeGeo, ...publicServices } = fakes.settings;
+  const publicServices = { ...fakes.settings };
+  delete publicServices.geoBaseUrl;
   await context.addInitScript((settings) => {
     window.__ORV_HOST__ = { ...(window.__ORV_HOST__ ?? {}), ...settings };
   }, publicServices);
@@ -160,6 +161,8 @@ test('a property with a terrain gets its analyses from the services and the pane
   await picked.waitFor();
   assert.match(await picked.innerText(), /APA Campinas/);
   assert.equal(await env.locator('[data-source="tis"] .an-source-body').count(), 0);
+  await page.waitForTimeout(900);
+  await page.screenshot({ path: join(resultsDir, 'analyses-ambiental-selected.png') });
 
   await page.getByRole('tab', { name: 'Análise', exact: true }).click();
   const facts = page.getByTestId('analysis-analise');
@@ -189,6 +192,9 @@ test('a property with a terrain gets its analyses from the services and the pane
     await page.getByRole('tab', { name: 'Análise', exact: true }).click();
     await page.getByTestId('analysis-analise').waitFor();
     await page.screenshot({ path: join(resultsDir, `analyses-analise-${theme}.png`) });
+    await page.getByRole('tab', { name: 'Mapa', exact: true }).click();
+    await page.waitForTimeout(800);
+    await page.screenshot({ path: join(resultsDir, `analyses-mapa-${theme}.png`) });
   }
 
   const unexpected = problems.filter((p) => !EXPECTED_NOISE.some((re) => re.test(p)));
