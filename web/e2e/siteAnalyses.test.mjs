@@ -193,8 +193,12 @@ test('a property with a terrain gets its analyses from the services and the pane
     await page.getByTestId('analysis-analise').waitFor();
     await page.screenshot({ path: join(resultsDir, `analyses-analise-${theme}.png`) });
     await page.getByRole('tab', { name: 'Mapa', exact: true }).click();
-    await page.waitForTimeout(800);
+    await page.waitForTimeout(2000);
     await page.screenshot({ path: join(resultsDir, `analyses-mapa-${theme}.png`) });
+    await page.getByRole('tab', { name: 'Imóveis', exact: true }).click();
+    await page.waitForTimeout(2000);
+    await page.screenshot({ path: join(resultsDir, `analyses-base-${theme}.png`) });
+    await page.getByRole('tab', { name: /Lote Análises/ }).click();
   }
 
   const unexpected = problems.filter((p) => !EXPECTED_NOISE.some((re) => re.test(p)));
