@@ -152,13 +152,30 @@ export function AnalysisMap({ terrain, layers, found = null, fit = DEFAULT_FIT, 
     if (ready && map && focus) map.flyTo({ center: [focus.lon, focus.lat], zoom: Math.max(map.getZoom(), focus.zoom), ...(focus.duration !== undefined ? { duration: focus.duration } : {}) });
   }, [ready, focus]);
 
-  // Labels as page elements: a style without glyphs cannot write text on the canvas.
+  // Labels on the canvas when the style has glyphs (a capture of the map keeps them);
+  // otherwise as page elements, since a style without glyphs cannot write text.
   useEffect(() => {
     const map = mapRef.current;
     const MarkerClass = markerClass.current;
     for (const marker of markers.current) marker.remove();
     markers.current = [];
     if (!ready || !map || !MarkerClass || !labels) return;
+    if (map.getStyle()?.glyphs) {
+      const source = map.getSource('rotulos') as { setData(d: unknown): void } | undefined;
+      if (source) source.setData(labels.data);
+      else {
+        map.addSource('rotulos', { type: 'geojson', data: labels.data as never });
+        map.addLayer({
+          id: 'rotulos',
+          type: 'symbol',
+          source: 'rotulos',
+          minzoom: labels.minZoom,
+          layout: { 'text-field': ['get', 'name'], 'text-size': 11, 'text-anchor': 'left', 'text-offset': [0.9, 0] },
+          paint: { 'text-color': '#ffffff', 'text-halo-color': '#07070b', 'text-halo-width': 1.2 },
+        });
+      }
+      return;
+    }
     for (const f of labels.data.features) {
       const name = f.properties?.name;
       if (f.geometry?.type !== 'Point' || typeof name !== 'string' || !name) continue;
