@@ -187,6 +187,8 @@ test('a property with a terrain gets its analyses from the services and the pane
       if ((await page.locator('.view-bar--others').count()) === 0) await page.getByRole('button', { name: 'Outros' }).click();
       await page.locator('.view-bar--others').getByRole('button', { name: tab }).click();
       await page.getByTestId(`analysis-${name}`).waitFor();
+      // The map's first framing animates (800 ms on the environmental map).
+      await page.waitForTimeout(1200);
       await page.screenshot({ path: join(resultsDir, `analyses-${name}-${theme}.png`) });
     }
     await page.getByRole('tab', { name: 'Análise', exact: true }).click();
