@@ -1,26 +1,55 @@
-// Site analyses on a property with a terrain, against local stand-ins for Overpass (and its
-// mirror), Nominatim, IBGE and the geo service's environmental proxy. The page reaches them
-// through the analyses' address settings, given as host settings before the page loads.
+// Site analyses on a property with a terrain. Overpass (and its mirror), Nominatim and IBGE
+// are local stand-ins reached through the analyses' address settings, given as host settings
+// before the page loads; the environmental registers are the server's own, imported with
+// `orv-server env import` into the test's data directory (one left empty on purpose).
 import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { launchBrowser, resultsDir } from './support/browser.mjs';
 import { startAnalysisFakes } from './support/analysisFakes.mjs';
 import { kml, square, zip } from './support/geoFixtures.mjs';
-import { startServer } from './support/server.mjs';
+import { runServerCommand, startServer } from './support/server.mjs';
 import { bootstrapPassword, firstSignIn } from './support/signIn.mjs';
 
 const EMAIL = 'analises@orv.test';
 const PASSWORD = 'Analises-senha-1';
 const [LON, LAT] = [-47.06, -22.9];
-// The calculation service is absent; the fakes' failures (429, 400, 503) are part of the run.
+// The calculation service is absent; the fakes' failures (429, 400) and the register without
+// data (503) are part of the run.
 const EXPECTED_NOISE = [/Failed to load resource: the server responded with a status of (400|404|429|503)/, /\[runAnalyses\]/, /GL Driver Message/];
+
+const feature = (properties, geometry) => ({ type: 'Feature', properties, geometry });
+const box = (x, y, d) => ({ type: 'Polygon', coordinates: [[[x - d, y - d], [x + d, y - d], [x + d, y + d], [x - d, y + d], [x - d, y - d]]] });
+const at = (dx, dy) => ({ type: 'Point', coordinates: [LON + dx, LAT + dy] });
+// The conservation unit covers the property and holds every other finding, so the map's
+// framing of all findings is centred on the property: a click there lands on the unit.
+// `tis` gets no file and answers 503; the two embargo registers only hold data far away.
+const REGISTERS = {
+  ucs: [feature({ nomeuc: 'APA Campinas', siglacateg: 'APA', esferaadm: 'estadual', ufabrang: 'SP' }, box(LON, LAT, 0.06))],
+  alertas: [
+    feature({ alert_code: 1234, detected_at: '2024-05-02', biome: 'Mata Atlântica', city: 'Campinas' }, box(LON + 0.03, LAT + 0.03, 0.004)),
+    feature({ alert_code: 1235, detected_at: '2024-06-02', biome: 'Mata Atlântica', city: 'Campinas' }, box(LON - 0.03, LAT - 0.03, 0.004)),
+  ],
+  decea: [feature({ nome: 'Viracopos', localidade_id: 'SBKP', cidade: 'Campinas', uf: 'SP' }, at(0.04, -0.04))],
+  iphan: [feature({ nome: 'Sítio Lagoa', ds_classif: 'pré-colonial', municipio: 'Campinas', uf: 'SP' }, at(-0.04, 0.04))],
+  emb_icmbio: [feature({ autuado: 'Longe', municipio: 'Manaus', uf: 'AM' }, box(-60, -3, 0.01))],
+  emb_ibama: [feature({ description: 'Embargo longe', process_code: '1', source: 'IBAMA' }, box(-60, -3.5, 0.01))],
+};
+
+function importRegisters(dataDir) {
+  for (const [source, features] of Object.entries(REGISTERS)) {
+    const file = join(dataDir, `${source}.geojson`);
+    writeFileSync(file, JSON.stringify({ type: 'FeatureCollection', features }));
+    runServerCommand(['env', 'import', source, file], dataDir);
+  }
+}
 
 let server;
 let browser;
 let fakes;
 before(async () => {
-  server = await startServer({ extraArgs: ['--bootstrap-admin', EMAIL] });
+  server = await startServer({ extraArgs: ['--bootstrap-admin', EMAIL], prepare: importRegisters });
   browser = await launchBrowser();
   fakes = await startAnalysisFakes({ lon: LON, lat: LAT });
 });
@@ -33,9 +62,12 @@ after(async () => {
 async function openPage() {
   // The fakes listen on plain http on other ports, which the page's content policy refuses.
   const context = await browser.newContext({ viewport: { width: 1400, height: 900 }, bypassCSP: true });
+  // The environmental registers come from the page's own server (the default geo base).
+  const publicServices = { ...fakes.settings };
+  delete publicServices.geoBaseUrl;
   await context.addInitScript((settings) => {
     window.__ORV_HOST__ = { ...(window.__ORV_HOST__ ?? {}), ...settings };
-  }, fakes.settings);
+  }, publicServices);
   const page = await context.newPage();
   const problems = [];
   page.on('console', (msg) => {
@@ -103,18 +135,34 @@ test('a property with a terrain gets its analyses from the services and the pane
 
   await page.locator('.view-bar--others').getByRole('button', { name: 'Acessos' }).click();
   const acc = page.getByTestId('analysis-acessos');
-  await acc.getByText('Mercado Perto').waitFor();
+  await acc.locator('.an-side').getByText('Mercado Perto').waitFor();
   assert.equal(await acc.getByText('Mercado Longe').count(), 0);
+  // Framed on the terrain and the points, the map is past zoom 11 and writes their names.
+  await acc.locator('.an-map-label', { hasText: 'Mercado Perto' }).waitFor();
   assert.match(await acc.innerText(), /Rodovia federal · BR-116/);
 
   await page.locator('.view-bar--others').getByRole('button', { name: 'Ambiental' }).click();
   const env = page.getByTestId('analysis-ambiental');
   await env.locator('[data-source="tis"]').getByText('falhou').waitFor();
+  const count = async (source) => (await env.locator(`[data-source="${source}"] .an-source-head .an-row-value`).innerText()).trim();
+  assert.deepEqual(
+    await Promise.all(['ucs', 'alertas', 'decea', 'iphan', 'emb_icmbio', 'emb_ibama'].map(count)),
+    ['1', '2', '1', '1', 'nenhum', 'nenhum'],
+  );
   await env.locator('[data-source="tis"] .an-source-head').click();
   await env.getByText(/Não verificado · HTTP 503/).waitFor();
-  await env.locator('[data-source="ucs"] .an-source-head').click();
-  await env.getByText('APA Campinas').waitFor();
-  assert.equal((await env.locator('[data-source="ucs"] .an-row-value').first().innerText()).trim(), '1');
+  // The map has framed every finding (800 ms); a click on the property lands on the unit
+  // around it, which opens its register and selects its row.
+  await page.waitForTimeout(1500);
+  const canvas = env.locator('.an-map-canvas canvas');
+  const frame = await canvas.boundingBox();
+  await canvas.click({ position: { x: frame.width / 2 + 20, y: frame.height / 2 + 20 } });
+  const picked = env.locator('[data-source="ucs"] .an-row[aria-current="true"]');
+  await picked.waitFor();
+  assert.match(await picked.innerText(), /APA Campinas/);
+  assert.equal(await env.locator('[data-source="tis"] .an-source-body').count(), 0);
+  await page.waitForTimeout(900);
+  await page.screenshot({ path: join(resultsDir, 'analyses-ambiental-selected.png') });
 
   await page.getByRole('tab', { name: 'Análise', exact: true }).click();
   const facts = page.getByTestId('analysis-analise');
@@ -139,11 +187,20 @@ test('a property with a terrain gets its analyses from the services and the pane
       if ((await page.locator('.view-bar--others').count()) === 0) await page.getByRole('button', { name: 'Outros' }).click();
       await page.locator('.view-bar--others').getByRole('button', { name: tab }).click();
       await page.getByTestId(`analysis-${name}`).waitFor();
+      // The map's first framing animates (800 ms on the environmental map).
+      await page.waitForTimeout(1200);
       await page.screenshot({ path: join(resultsDir, `analyses-${name}-${theme}.png`) });
     }
     await page.getByRole('tab', { name: 'Análise', exact: true }).click();
     await page.getByTestId('analysis-analise').waitFor();
     await page.screenshot({ path: join(resultsDir, `analyses-analise-${theme}.png`) });
+    await page.getByRole('tab', { name: 'Mapa', exact: true }).click();
+    await page.waitForTimeout(2000);
+    await page.screenshot({ path: join(resultsDir, `analyses-mapa-${theme}.png`) });
+    await page.getByRole('tab', { name: 'Imóveis', exact: true }).click();
+    await page.waitForTimeout(2000);
+    await page.screenshot({ path: join(resultsDir, `analyses-base-${theme}.png`) });
+    await page.getByRole('tab', { name: /Lote Análises/ }).click();
   }
 
   const unexpected = problems.filter((p) => !EXPECTED_NOISE.some((re) => re.test(p)));

@@ -139,6 +139,20 @@ std::int64_t EnvStore::replace(const EnvSource& source,
   return stored;
 }
 
+std::int64_t EnvStore::clear(const EnvSource& source) {
+  const auto dialect = db_.dialect();
+  std::int64_t removed = 0;
+  db_.transact([&](server::SqlSession& s) {
+    const auto row =
+        s.queryOne("SELECT features FROM geo_env_sources WHERE source = ?", {source.key});
+    removed = row ? integer(*row, 0) : 0;
+    s.execute("DELETE FROM geo_env_features WHERE source = ?", {source.key});
+    if (dialect == server::SqlDialect::sqlite) s.execute("DELETE FROM " + rtree(source));
+    s.execute("DELETE FROM geo_env_sources WHERE source = ?", {source.key});
+  });
+  return removed;
+}
+
 bool EnvStore::hasData(const EnvSource& source) {
   bool found = false;
   db_.read([&](server::SqlSession& s) {

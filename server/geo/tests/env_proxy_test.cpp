@@ -206,6 +206,58 @@ TEST_P(EnvProxy, ZippedShapefileIsReprojectedAndReimportsReplaceOnlyWhenValid) {
   EXPECT_TRUE(r.json()["features"].empty()) << r.body;
 }
 
+TEST_P(EnvProxy, ClearLeavesOnlyThatSourceUnavailableUntilTheNextImport) {
+  startServer();
+  const auto ucs =
+      writeJson("ucs.geojson", {{"type", "FeatureCollection"},
+                                {"features",
+                                 {feature({{"nomeuc", "Perto"}}, square(-46.7, -22.9, 0.05)),
+                                  feature({{"nomeuc", "Outra"}}, square(-46.72, -22.9, 0.01))}}});
+  ASSERT_EQ(import("ucs", ucs).code, 0);
+  const auto decea = writeJson(
+      "decea.geojson",
+      {{"type", "FeatureCollection"},
+       {"features",
+        {feature({{"nome", "Campo"}}, {{"type", "Point"}, {"coordinates", {-46.7, -22.9}}})}}});
+  ASSERT_EQ(import("decea", decea).code, 0);
+  const std::string ucsQuery = "/geo/api/proxy/icmbio/ucs?bbox=-46.8,-23,-46.6,-22.8";
+  const std::string deceaQuery = "/geo/api/proxy/decea/aerodromos?bbox=-46.8,-23,-46.6,-22.8";
+  ASSERT_EQ(names(call("GET", ucsQuery).json(), "nomeuc").size(), 2u);
+
+  // Cleared under the running server: unavailable (503), never an empty "nothing here".
+  auto run = runBinary("env clear icmbio/ucs " + storage());
+  ASSERT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("Removidas 2 feições de ucs"), std::string::npos) << run.output;
+  auto r = call("GET", ucsQuery);
+  EXPECT_EQ(r.status, 503) << r.body;
+  r = call("GET", deceaQuery);
+  ASSERT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(names(r.json(), "nome"), (std::vector<std::string>{"Campo"}));
+  run = runBinary("env status " + storage());
+  EXPECT_NE(run.output.find("ucs\ticmbio/ucs\tsem dados"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("decea\tdecea/aerodromos\t1 feições"), std::string::npos) << run.output;
+
+  // Clearing again removes nothing; an unknown source is refused.
+  run = runBinary("env clear ucs " + storage());
+  EXPECT_EQ(run.code, 0) << run.output;
+  EXPECT_NE(run.output.find("Removidas 0 feições de ucs"), std::string::npos) << run.output;
+  run = runBinary("env clear nenhuma " + storage());
+  EXPECT_EQ(run.code, 2) << run.output;
+  EXPECT_NE(run.output.find("fonte desconhecida: nenhuma"), std::string::npos) << run.output;
+
+  // The index was emptied with the rows: a new import answers only its own features.
+  ASSERT_EQ(
+      import("ucs",
+             writeJson("ucs2.geojson",
+                       {{"type", "FeatureCollection"},
+                        {"features", {feature({{"nomeuc", "Nova"}}, square(-46.7, -22.9, 0.01))}}}))
+          .code,
+      0);
+  r = call("GET", ucsQuery);
+  ASSERT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(names(r.json(), "nomeuc"), (std::vector<std::string>{"Nova"}));
+}
+
 TEST_P(EnvProxy, RefusesWhatIsNotAValidQuery) {
   startServer();
   struct Case {

@@ -222,17 +222,19 @@ int runHistoryCommand(const std::vector<std::string>& args, std::ostream& out, s
 int runEnvCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const char* usage =
       "uso: orv-server env import FONTE ARQUIVO (--data-dir DIR | --database URL)\n"
+      "     orv-server env clear FONTE (--data-dir DIR | --database URL)\n"
       "     orv-server env status (--data-dir DIR | --database URL)\n"
       "FONTE: ucs, tis, emb_icmbio, emb_ibama, alertas, iphan, decea (ou o caminho, ex. "
       "icmbio/ucs); ARQUIVO: GeoJSON ou shapefile zipado\n";
   const bool import = args.size() >= 4 && args[1] == "import";
-  if (!import && (args.size() < 2 || args[1] != "status")) {
+  const bool clear = args.size() >= 3 && args[1] == "clear";
+  if (!import && !clear && (args.size() < 2 || args[1] != "status")) {
     err << usage;
     return 2;
   }
-  const auto line = parse(args, import ? 4 : 2, {});
-  const auto* source = import ? orv::geo::findEnvSource(args[2]) : nullptr;
-  if (!line.error.empty() || (import && !source)) {
+  const auto line = parse(args, import ? 4 : clear ? 3 : 2, {});
+  const auto* source = import || clear ? orv::geo::findEnvSource(args[2]) : nullptr;
+  if (!line.error.empty() || ((import || clear) && !source)) {
     err << "orv-server env: "
         << (line.error.empty() ? "fonte desconhecida: " + args[2] : line.error) << '\n'
         << usage;
@@ -241,6 +243,14 @@ int runEnvCommand(const std::vector<std::string>& args, std::ostream& out, std::
   try {
     auto db = openEnvDatabase(line.options);
     orv::geo::EnvStore store(*db);
+    if (clear) {
+      const auto removed = store.clear(*source);
+      out << "Removidas " << removed << " feições de " << source->key << " (" << source->label
+          << "); sem dados importados, a fonte responde pelo upstream configurado ou como "
+             "indisponível (503)."
+          << std::endl;
+      return 0;
+    }
     if (!import) {
       const auto imported = store.status();
       for (const auto& s : orv::geo::envSources()) {

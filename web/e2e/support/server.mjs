@@ -1,5 +1,5 @@
 // Starts a real orv-server on a free loopback port with a fresh data directory.
-import { spawn } from 'node:child_process';
+import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -67,12 +67,21 @@ export async function restartableServer({ webDir = join(repo, 'web/dist'), prefi
   };
 }
 
+/** Runs one of the server's own commands (`env import …`) on a data directory; throws with its output on failure. */
+export function runServerCommand(args, dataDir) {
+  const run = spawnSync(serverBin(), [...args, '--data-dir', dataDir], { encoding: 'utf8' });
+  if (run.status !== 0) throw new Error(`orv-server ${args.join(' ')}: ${run.stdout}${run.stderr}`);
+  return run.stdout;
+}
+
 /**
  * calc: settings for the calculation service (merged over the offline defaults), or false
- * to leave it with its built-in upstreams.
+ * to leave it with its built-in upstreams. prepare(dataDir): runs before the server starts
+ * (imports into the fresh data directory).
  */
-export async function startServer({ extraArgs = [], calc = {}, webDir = join(repo, 'web/dist') } = {}) {
+export async function startServer({ extraArgs = [], calc = {}, webDir = join(repo, 'web/dist'), prepare = null } = {}) {
   const server = await restartableServer({ webDir });
+  if (prepare) await prepare(server.dataDir);
   const calcArgs = calc === false ? [] : prepareOfflineCalc(serverBin(), server.dataDir, calc);
   await server.start([...calcArgs, ...extraArgs]);
   return { url: server.url, dataDir: server.dataDir, output: server.output, stop: () => server.remove() };

@@ -1,11 +1,11 @@
 import { useEffect, useRef, useState } from 'react';
-import type { GeoJSONSource, LngLatBoundsLike, Map as MapLibreMap, MapOptions } from 'maplibre-gl';
+import type { GeoJSONSource, LngLatBoundsLike, Map as MapLibreMap } from 'maplibre-gl';
 import 'maplibre-gl/dist/maplibre-gl.css';
 import workerUrl from 'maplibre-gl/dist/maplibre-gl-worker.mjs?url';
+import { followPageTheme, plainMapStyle, styleUrlWithToken } from '../common/mapStyle';
 import { GEO_FORMATS_LABEL } from './record/defaults';
 import { featuresOf, layerBounds, overlayCorners, type GeoLayerContent } from './geoLayers';
 
-type MapStyle = Exclude<NonNullable<MapOptions['style']>, string>;
 type Box = [number, number, number, number];
 
 export interface MapLayer {
@@ -16,11 +16,6 @@ export interface MapLayer {
   content: GeoLayerContent;
 }
 
-const PLAIN_STYLE: MapStyle = {
-  version: 8,
-  sources: {},
-  layers: [{ id: 'fundo', type: 'background', paint: { 'background-color': '#101418' } }],
-};
 const NO_MAP = 'O mapa não pôde ser exibido neste computador (sem suporte a WebGL).';
 const EMPTY = { type: 'FeatureCollection' as const, features: [] };
 
@@ -72,18 +67,20 @@ export default function LayersMap(props: {
     if (failure || !container.current) return;
     let map: MapLibreMap | null = null;
     let cancelled = false;
+    let unfollowTheme: (() => void) | null = null;
     const placed = shown.current;
     void import('maplibre-gl')
       .then(({ Map: MapClass, NavigationControl, setWorkerUrl }) => {
         if (cancelled || !container.current) return;
         setWorkerUrl(workerUrl);
         const { styleUrl, token } = settings;
-        const style = styleUrl ? (token ? `${styleUrl}${styleUrl.includes('?') ? '&' : '?'}access_token=${encodeURIComponent(token)}` : styleUrl) : PLAIN_STYLE;
+        const style = styleUrl ? styleUrlWithToken(styleUrl, token) : plainMapStyle();
         map = new MapClass({ container: container.current, style, center: [-49, -26.3], zoom: 4, attributionControl: false });
         map.addControl(new NavigationControl({ showCompass: true }), 'top-right');
         map.on('error', () => undefined);
         map.on('load', () => {
           if (!map) return;
+          unfollowTheme = followPageTheme(map);
           map.addSource('terreno', { type: 'geojson', data: EMPTY });
           map.addLayer({ id: 'terreno-fill', type: 'fill', source: 'terreno', paint: { 'fill-color': '#FFB833', 'fill-opacity': 0.08 } });
           map.addLayer({ id: 'terreno-line', type: 'line', source: 'terreno', paint: { 'line-color': '#FFB833', 'line-width': 2 } });
@@ -94,6 +91,7 @@ export default function LayersMap(props: {
       .catch(() => setFailure(NO_MAP));
     return () => {
       cancelled = true;
+      unfollowTheme?.();
       mapRef.current = null;
       placed.clear();
       try {

@@ -34,6 +34,9 @@ const fake = vi.hoisted(() => {
       return this.sources.get(id);
     }
     addLayer() {}
+    getLayer() {
+      return undefined;
+    }
     setPaintProperty() {}
     fitBounds() {}
     resize() {}

@@ -1,21 +1,16 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
-import type { GeoJSONSource, Map as MapLibreMap, MapOptions } from 'maplibre-gl';
+import type { GeoJSONSource, Map as MapLibreMap } from 'maplibre-gl';
 
-// MapLibre's own types for a style document and a data expression, taken from the API that uses them.
-type MapStyle = Exclude<NonNullable<MapOptions['style']>, string>;
+// MapLibre's own type for a data expression, taken from the API that uses it.
 type MapExpression = Extract<NonNullable<Parameters<MapLibreMap['setFilter']>[1]>, unknown[]>;
 import 'maplibre-gl/dist/maplibre-gl.css';
 import workerUrl from 'maplibre-gl/dist/maplibre-gl-worker.mjs?url';
 import type { SavedProperty } from '../platform/platformApi';
-import { baseMapData, mapSettings, styleUrlWithToken, unionBounds, webglAvailable } from './mapData';
+import { followPageTheme, mapStyle } from '../common/mapStyle';
+import { baseMapData, mapSettings, unionBounds, webglAvailable } from './mapData';
 
 const NO_MAP = 'O mapa não pôde ser exibido neste computador (sem suporte a WebGL). A lista continua disponível.';
 
-const PLAIN_STYLE: MapStyle = {
-  version: 8,
-  sources: {},
-  layers: [{ id: 'fundo', type: 'background', paint: { 'background-color': '#101418' } }],
-};
 
 type Box = [number, number, number, number];
 
@@ -42,17 +37,19 @@ export default function BaseMap(props: {
     if (failure || !container.current) return;
     let map: MapLibreMap | null = null;
     let cancelled = false;
+    let unfollowTheme: (() => void) | null = null;
     void import('maplibre-gl')
       .then(({ Map: MapClass, setWorkerUrl }) => {
         if (cancelled || !container.current) return;
         // The bundler serves the worker as its own file.
         setWorkerUrl(workerUrl);
-        const { styleUrl, token } = mapSettings();
-        const style = styleUrl ? styleUrlWithToken(styleUrl, token) : PLAIN_STYLE;
+        const { styleUrl } = mapSettings();
+        const style = mapStyle();
         map = new MapClass({ container: container.current, style, center: [-52.5, -14.5], zoom: 3.3, attributionControl: false });
         map.on('error', () => undefined);
         map.on('load', () => {
           if (!map) return;
+          unfollowTheme = followPageTheme(map);
           const empty = { type: 'FeatureCollection' as const, features: [] };
           map.addSource('terreno', { type: 'geojson', data: empty });
           map.addSource('galpoes', { type: 'geojson', data: empty });
@@ -90,6 +87,7 @@ export default function BaseMap(props: {
       .catch(() => setFailure(NO_MAP));
     return () => {
       cancelled = true;
+      unfollowTheme?.();
       mapRef.current = null;
       try {
         map?.remove();

@@ -93,7 +93,7 @@ function TabContent({ tabKey, record, isAdmin }: { tabKey: ViewTabKey; record: J
   if (tabKey === 'topografia' || tabKey === 'perfil') {
     return (
       <Suspense fallback={<div className="view-empty">Carregando…</div>}>
-        {tabKey === 'topografia' ? <TopographyTab record={record} markRunning={markTopographyRunning} /> : <ProfileTab record={record} />}
+        {tabKey === 'topografia' ? <TopographyTab record={record} write={writeTo(record)} markRunning={markTopographyRunning} /> : <ProfileTab record={record} />}
       </Suspense>
     );
   }

@@ -118,44 +118,5 @@ export function unionBounds(boxes: Iterable<[number, number, number, number]>): 
   return out;
 }
 
-let webglSeen = false;
-
-/**
- * Whether the page can draw WebGL. Every probe creates a GL context, which the web view frees
- * only when it collects the canvas; so a yes is remembered for the page and the probe's context
- * is given back at once. A no is asked again on the next call (a context can be refused only
- * for a while).
- */
-export function webglAvailable(): boolean {
-  if (webglSeen) return true;
-  try {
-    const canvas = document.createElement('canvas');
-    const gl = canvas.getContext('webgl2') ?? canvas.getContext('webgl');
-    if (!gl) return false;
-    gl.getExtension('WEBGL_lose_context')?.loseContext();
-    webglSeen = true;
-    return true;
-  } catch {
-    return false;
-  }
-}
-
-interface MapSettingsSource {
-  mapStyleUrl?: string;
-  mapToken?: string;
-}
-
-/** A style address with the map token appended as its access token, when there is one. */
-export function styleUrlWithToken(styleUrl: string, token: string | null): string {
-  return token ? `${styleUrl}${styleUrl.includes('?') ? '&' : '?'}access_token=${encodeURIComponent(token)}` : styleUrl;
-}
-
-/** The map style and its token come from the host's settings or the build's environment. */
-export function mapSettings(): { styleUrl: string | null; token: string | null } {
-  const host = (globalThis as { __ORV_HOST__?: MapSettingsSource }).__ORV_HOST__;
-  const env = import.meta.env as Record<string, string | undefined>;
-  return {
-    styleUrl: host?.mapStyleUrl || env.VITE_MAP_STYLE_URL || null,
-    token: host?.mapToken || env.VITE_MAP_TOKEN || null,
-  };
-}
+// The shared map settings live in common/ so every area's maps take the same style.
+export { mapSettings, styleUrlWithToken, webglAvailable } from '../common/mapStyle';

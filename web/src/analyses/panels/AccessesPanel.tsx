@@ -1,21 +1,55 @@
 import { ACCESS_CATEGORIES, ACCESS_GROUPS, ACCESS_RADIUS_KM, type AccessItem } from '../accesses';
-import { useMemo } from 'react';
+import { useMemo, useState } from 'react';
 import { cacheData, detalhamento, type Write } from '../cache';
 import { asFeatureCollection } from '../geo';
 import { AnalysisMap } from './AnalysisMap';
 import { accessLayers } from './mapLayers';
+import { ACCESS_LABEL_MIN_ZOOM, accessPick, type Focus } from './mapPicks';
 import { analyses } from '../runAnalyses';
 import { ErrorBox, Frame, SideHead } from './common';
 import { accessDistance } from './format';
-import { useStatus, useTabRun } from './useTabRun';
+import { useSelectedInView, useStatus, useTabRun } from './useTabRun';
+
+const FIT = { padding: 40, maxZoom: 14, duration: 0 };
+const colorOf = (category: string) => ACCESS_CATEGORIES.find((c) => c.category === category)?.color;
+
+function AccessRow({ item, selected, onSelect }: { item: AccessItem; selected: boolean; onSelect: () => void }) {
+  const ref = useSelectedInView<HTMLButtonElement>(selected);
+  return (
+    <li>
+      <button ref={ref} type="button" className={`an-row${selected ? ' is-selected' : ''}`} aria-current={selected || undefined} onClick={onSelect}>
+        <span className="an-row-name">
+          <i className="an-dot" style={{ background: colorOf(item.category) }} />
+          {item.name ?? item.label}
+        </span>
+        <span className="an-row-hint">
+          {item.label}
+          {item.ref ? ` · ${item.ref}` : ''}
+        </span>
+        <span className="an-row-value">{accessDistance(item.distance_m)}</span>
+      </button>
+    </li>
+  );
+}
 
 export function AccessesPanel({ record, write }: { record: Record<string, unknown>; write: Write }) {
   const list = cacheData<AccessItem[]>(record, 'acessos');
   const data = Array.isArray(list) && list.length > 0 ? list : null;
   const { running, error } = useStatus('acessos');
   const terrain = asFeatureCollection(detalhamento(record).geojson);
-  const layers = useMemo(() => accessLayers(data), [data]);
-  const map = <AnalysisMap terrain={terrain} layers={layers} fitAlso={layers.map((l) => l.data)} maxZoom={14} />;
+  const [selected, setSelected] = useState<string | null>(null);
+  const [focus, setFocus] = useState<Focus | null>(null);
+  const layers = useMemo(() => accessLayers(data, selected), [data, selected]);
+  const points = layers[0]?.data ?? null;
+  const found = useMemo(() => (data && points ? [points] : null), [data, points]);
+  const labels = useMemo(() => (points ? { data: points, minZoom: ACCESS_LABEL_MIN_ZOOM } : null), [points]);
+  const select = (category: string) => {
+    const pick = accessPick(data, category);
+    if (!pick) return;
+    setSelected(pick.selected);
+    setFocus(pick.focus);
+  };
+  const map = <AnalysisMap terrain={terrain} layers={layers} found={found} fit={FIT} focus={focus} onPick={select} labels={labels} />;
   useTabRun('acessos', record, write, analyses.runAccesses, data !== null, false);
 
   let body;
@@ -31,17 +65,7 @@ export function AccessesPanel({ record, write }: { record: Record<string, unknow
           <h4 className="an-subtitle">{group}</h4>
           <ul className="an-list">
             {rows.map((i) => (
-              <li key={i.category} className="an-row">
-                <span className="an-row-name">
-                  <i className="an-dot" style={{ background: ACCESS_CATEGORIES.find((c) => c.category === i.category)?.color }} />
-                  {i.name ?? i.label}
-                </span>
-                <span className="an-row-hint">
-                  {i.label}
-                  {i.ref ? ` · ${i.ref}` : ''}
-                </span>
-                <span className="an-row-value">{accessDistance(i.distance_m)}</span>
-              </li>
+              <AccessRow key={i.category} item={i} selected={selected === i.category} onSelect={() => select(i.category)} />
             ))}
           </ul>
         </section>

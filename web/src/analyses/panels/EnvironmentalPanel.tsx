@@ -4,14 +4,30 @@ import { cacheData, detalhamento, propertyPoint, writeCache, type Write } from '
 import { asFeatureCollection } from '../geo';
 import { AnalysisMap } from './AnalysisMap';
 import { environmentalLayers } from './mapLayers';
-import { ENV_QUERY_FAILED, ENV_SOURCES, envDistanceText, type EnvResult } from '../environmental';
+import { allSourcesIn, envPick, type Focus } from './mapPicks';
+import { ENV_QUERY_FAILED, ENV_SOURCES, envDistanceText, type EnvItem, type EnvResult } from '../environmental';
 import { analyses } from '../runAnalyses';
 import { analysisStatusStore } from '../statusStore';
 import { Frame, SideHead } from './common';
 import { visibleRows } from './format';
-import { useStatus, useTabRun } from './useTabRun';
+import { useSelectedInView, useStatus, useTabRun } from './useTabRun';
 
 const ITEM_LIMIT = 30;
+// Opening on the terrain, then once on everything the seven sources found.
+const FIT = { padding: 90, maxZoom: 13, duration: 800 };
+
+function ItemRow({ item, selected, onSelect }: { item: EnvItem; selected: boolean; onSelect: () => void }) {
+  const ref = useSelectedInView<HTMLButtonElement>(selected);
+  return (
+    <li>
+      <button ref={ref} type="button" className={`an-row${selected ? ' is-selected' : ''}`} aria-current={selected || undefined} onClick={onSelect}>
+        <span className="an-row-name">{item.name}</span>
+        {item.hint && <span className="an-row-hint">{item.hint}</span>}
+        <span className="an-row-value">{envDistanceText(item.distanceKm)}</span>
+      </button>
+    </li>
+  );
+}
 
 export function EnvironmentalPanel({ record, write }: { record: Record<string, unknown>; write: Write }) {
   const cached = cacheData<EnvResult>(record, 'ambiental');
@@ -22,8 +38,22 @@ export function EnvironmentalPanel({ record, write }: { record: Record<string, u
   const [retrying, setRetrying] = useState<string | null>(null);
   const results: EnvResult = useMemo(() => cached ?? (running ? (partial ?? {}) : {}), [cached, running, partial]);
   const terrain = asFeatureCollection(detalhamento(record).geojson);
-  const layers = useMemo(() => environmentalLayers(results), [results]);
-  const map = <AnalysisMap terrain={terrain} layers={layers} fitAlso={cached ? layers.map((l) => l.data) : []} maxZoom={13} />;
+  const [selected, setSelected] = useState<string | null>(null);
+  const [focus, setFocus] = useState<Focus | null>(null);
+  const picked = selected ? envPick(results, selected) : null;
+  const ring = picked ? { lon: picked.focus.lon, lat: picked.focus.lat } : null;
+  const layers = useMemo(() => environmentalLayers(results, ring), [results, ring?.lon, ring?.lat]); // eslint-disable-line react-hooks/exhaustive-deps
+  const complete = allSourcesIn(results);
+  const found = useMemo(() => (complete ? layers.map((l) => l.data) : null), [complete, layers]);
+  // From the map or the list: open the item's source, select it and fly to it.
+  const select = (id: string) => {
+    const pick = envPick(results, id);
+    if (!pick) return;
+    setOpen(pick.source);
+    setSelected(pick.selected);
+    setFocus(pick.focus);
+  };
+  const map = <AnalysisMap terrain={terrain} layers={layers} found={found} fit={FIT} focus={focus} onPick={select} />;
 
   async function retry(key: string) {
     const point = propertyPoint(record);
@@ -44,7 +74,8 @@ export function EnvironmentalPanel({ record, write }: { record: Record<string, u
           const pending = !r && (running || retrying === s.key);
           const state = pending ? <span className="an-spinner" aria-label="consultando" /> : !r ? '—' : !r.available ? <span className="an-failed">falhou</span> : r.items.length === 0 ? 'nenhum' : r.items.length;
           const expanded = open === s.key;
-          const { shown, rest } = visibleRows(r?.items ?? [], ITEM_LIMIT, -1);
+          const items = r?.items ?? [];
+          const { shown, rest } = visibleRows(items, ITEM_LIMIT, items.findIndex((i) => i.id === selected));
           return (
             <li key={s.key} className="an-source" data-source={s.key}>
               <button type="button" className="an-row an-source-head" aria-expanded={expanded} onClick={() => setOpen(expanded ? null : s.key)}>
@@ -71,11 +102,7 @@ export function EnvironmentalPanel({ record, write }: { record: Record<string, u
                     <>
                       <ul className="an-list">
                         {shown.map((i) => (
-                          <li key={i.id} className="an-row">
-                            <span className="an-row-name">{i.name}</span>
-                            {i.hint && <span className="an-row-hint">{i.hint}</span>}
-                            <span className="an-row-value">{envDistanceText(i.distanceKm)}</span>
-                          </li>
+                          <ItemRow key={i.id} item={i} selected={selected === i.id} onSelect={() => select(i.id)} />
                         ))}
                       </ul>
                       {rest > 0 && <p className="an-more">… e mais {rest}</p>}

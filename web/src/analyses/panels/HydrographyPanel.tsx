@@ -3,14 +3,16 @@ import { cacheData, detalhamento, type Write } from '../cache';
 import { asFeatureCollection } from '../geo';
 import { AnalysisMap } from './AnalysisMap';
 import { hydrographyLayers } from './mapLayers';
+import { hydroPick, type Focus } from './mapPicks';
 import { HYDRO_RADIUS_KM, HYDRO_TYPES, type HydrographyResult, type HydroType, type WaterwayItem } from '../hydrography';
 import { analyses } from '../runAnalyses';
 import { ErrorBox, Frame, SideHead, Tile } from './common';
 import { appArea, hydroDistance, visibleRows } from './format';
-import { useStatus, useTabRun } from './useTabRun';
+import { useSelectedInView, useStatus, useTabRun } from './useTabRun';
 
 const UNNAMED_ORDER: HydroType[] = ['river', 'stream', 'canal', 'brook', 'spring', 'water', 'drain', 'ditch', 'unknown'];
 const UNNAMED_LIMIT = 40;
+const FIT = { padding: 40, maxZoom: 15, duration: 0 };
 
 interface NamedGroup {
   key: string;
@@ -42,9 +44,10 @@ const lengthText = (km: number | undefined) => (km && km > 0 ? ` · ${km.toFixed
 const onSite = (n: number) => (n > 0 ? ` · ${n} no imóvel` : '');
 
 function Row({ title, item, lengthKm, selected, onSelect }: { title: string; item: WaterwayItem; lengthKm?: number; selected: boolean; onSelect: () => void }) {
+  const ref = useSelectedInView<HTMLButtonElement>(selected);
   return (
     <li>
-      <button type="button" className={`an-row${selected ? ' is-selected' : ''}`} onClick={onSelect}>
+      <button ref={ref} type="button" className={`an-row${selected ? ' is-selected' : ''}`} aria-current={selected || undefined} onClick={onSelect}>
         <span className="an-row-name">{title}</span>
         <span className="an-row-hint">
           {label(item.type).singular}
@@ -61,13 +64,22 @@ export function HydrographyPanel({ record, write }: { record: Record<string, unk
   const { running, error } = useStatus('hidrografia');
   useTabRun('hidrografia', record, write, analyses.runHydrography, data !== null, false);
   const [selected, setSelected] = useState<string | null>(null);
+  const [focus, setFocus] = useState<Focus | null>(null);
   const [open, setOpen] = useState<Record<string, boolean>>({ named: true });
   const toggle = (k: string) => setOpen((o) => ({ ...o, [k]: !o[k] }));
   const terrain = asFeatureCollection(detalhamento(record).geojson);
   const layers = useMemo(() => hydrographyLayers(data, selected), [data, selected]);
+  const found = useMemo(() => (data ? [data.appPolygons, { type: 'FeatureCollection' as const, features: data.features.map((i) => i.raw) }] : null), [data]);
   const picked = data?.features.find((i) => i.id === selected) ?? null;
-  const focus = useMemo(() => (picked ? { lon: picked.lon, lat: picked.lat, zoom: 13.5 } : null), [picked]);
-  const map = <AnalysisMap terrain={terrain} layers={layers} fitAlso={data ? [data.appPolygons, { type: 'FeatureCollection', features: data.features.map((i) => i.raw) }] : []} focus={focus} />;
+  // From the map or the list: select the element, open its group and fly to it.
+  const select = (id: string) => {
+    const pick = hydroPick(data?.features ?? [], id);
+    if (!pick) return;
+    setSelected(pick.selected);
+    setOpen((o) => ({ ...o, [pick.group]: true }));
+    setFocus(pick.focus);
+  };
+  const map = <AnalysisMap terrain={terrain} layers={layers} found={found} fit={FIT} focus={focus} onPick={select} />;
 
   let body;
   if (error && !running) body = <ErrorBox text={error} />;
@@ -90,7 +102,7 @@ export function HydrographyPanel({ record, write }: { record: Record<string, unk
             </summary>
             <ul className="an-list">
               {named.map((g) => (
-                <Row key={g.key} title={g.name} item={{ ...g.nearest, intersects: g.intersects }} lengthKm={g.lengthKm} selected={selected === g.nearest.id} onSelect={() => setSelected(g.nearest.id)} />
+                <Row key={g.key} title={g.name} item={{ ...g.nearest, intersects: g.intersects }} lengthKm={g.lengthKm} selected={picked !== null && !!picked.name && `${picked.type}|${picked.name}` === g.key} onSelect={() => select(g.nearest.id)} />
               ))}
             </ul>
           </details>
@@ -105,7 +117,7 @@ export function HydrographyPanel({ record, write }: { record: Record<string, unk
               </summary>
               <ul className="an-list">
                 {shown.map((r) => (
-                  <Row key={r.id} title={`#${r.id.replace(/\D/g, '').slice(-5)}`} item={r} lengthKm={r.lengthKm} selected={selected === r.id} onSelect={() => setSelected(r.id)} />
+                  <Row key={r.id} title={`#${r.id.replace(/\D/g, '').slice(-5)}`} item={r} lengthKm={r.lengthKm} selected={selected === r.id} onSelect={() => select(r.id)} />
                 ))}
               </ul>
               {rest > 0 && <p className="an-more">… e mais {rest}</p>}

@@ -3,13 +3,27 @@ import { cacheData, detalhamento, type Write } from '../cache';
 import { asFeatureCollection } from '../geo';
 import { AnalysisMap } from './AnalysisMap';
 import { landUseLayers } from './mapLayers';
-import { LAND_USE_RADIUS_KM, type LandUseResult } from '../landUse';
+import { landUsePick, type Focus } from './mapPicks';
+import { LAND_USE_RADIUS_KM, type LandUseItem, type LandUseResult } from '../landUse';
 import { analyses } from '../runAnalyses';
 import { ErrorBox, Frame, SideHead, Tile } from './common';
 import { km2, ptInt, visibleRows } from './format';
-import { useStatus, useTabRun } from './useTabRun';
+import { useSelectedInView, useStatus, useTabRun } from './useTabRun';
 
 const COVERAGE = { alta: 'Alta', media: 'Média', baixa: 'Baixa' } as const;
+const FIT = { padding: 40, maxZoom: 14, duration: 0 };
+
+function PolygonRow({ item, selected, onSelect }: { item: LandUseItem; selected: boolean; onSelect: () => void }) {
+  const ref = useSelectedInView<HTMLButtonElement>(selected);
+  return (
+    <li>
+      <button ref={ref} type="button" className={`an-row${selected ? ' is-selected' : ''}`} aria-current={selected || undefined} onClick={onSelect}>
+        <span className="an-row-name">{item.name ?? item.subtypeLabel}</span>
+        <span className="an-row-hint">{item.subtypeLabel} · {ptInt(item.areaM2)} m²</span>
+      </button>
+    </li>
+  );
+}
 
 export function LandUsePanel({ record, write }: { record: Record<string, unknown>; write: Write }) {
   const data = cacheData<LandUseResult>(record, 'vizinhanca');
@@ -18,8 +32,17 @@ export function LandUsePanel({ record, write }: { record: Record<string, unknown
   const [category, setCategory] = useState<string | null>(null);
   const [selected, setSelected] = useState<string | null>(null);
   const terrain = asFeatureCollection(detalhamento(record).geojson);
+  const [focus, setFocus] = useState<Focus | null>(null);
   const layers = useMemo(() => landUseLayers(data, category, selected), [data, category, selected]);
-  const map = <AnalysisMap terrain={terrain} layers={layers} maxZoom={14} />;
+  // A polygon picked on the map chooses its category, so its row shows under "Maiores".
+  const select = (id: string) => {
+    const pick = landUsePick(data, id);
+    if (!pick) return;
+    setCategory(pick.category);
+    setSelected(pick.selected);
+    setFocus(pick.focus);
+  };
+  const map = <AnalysisMap terrain={terrain} layers={layers} fit={FIT} focus={focus} onPick={select} />;
 
   let body;
   if (error && !running) body = <ErrorBox text={error} />;
@@ -59,12 +82,7 @@ export function LandUsePanel({ record, write }: { record: Record<string, unknown
             <h4 className="an-subtitle">Maiores · {chosen.label}</h4>
             <ul className="an-list">
               {shown.map((f) => (
-                <li key={f.id}>
-                  <button type="button" className={`an-row${selected === f.id ? ' is-selected' : ''}`} onClick={() => setSelected(f.id)}>
-                    <span className="an-row-name">{f.name ?? f.subtypeLabel}</span>
-                    <span className="an-row-hint">{f.subtypeLabel} · {ptInt(f.areaM2)} m²</span>
-                  </button>
-                </li>
+                <PolygonRow key={f.id} item={f} selected={selected === f.id} onSelect={() => select(f.id)} />
               ))}
             </ul>
             {rest > 0 && <p className="an-more">… e mais {rest}</p>}

@@ -28,9 +28,11 @@ export const ErrorBox = ({ text }: { text: string }) => (
 export function Frame({ busy, children, testId, map = null }: { busy: string | null; children: ReactNode; testId: string; map?: ReactNode }) {
   return (
     <div className="an-frame" data-testid={testId}>
-      {busy && <div className="an-busy">{busy}</div>}
       <div className="an-side">{children}</div>
-      {map}
+      <div className="an-map-area">
+        {busy && <div className="an-busy">{busy}</div>}
+        {map}
+      </div>
     </div>
   );
 }

@@ -41,3 +41,12 @@ export function useStatus(key: string) {
   const error = useStore(analysisStatusStore, (s) => s.errors[key] ?? null);
   return { running, message, error };
 }
+
+/** A selected list row scrolls into view, so a click on the map shows its row. */
+export function useSelectedInView<T extends HTMLElement>(selected: boolean) {
+  const ref = useRef<T>(null);
+  useEffect(() => {
+    if (selected) ref.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [selected]);
+  return ref;
+}

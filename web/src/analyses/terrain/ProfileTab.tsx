@@ -8,7 +8,7 @@ import './terrain.css';
 // The map and the chart library load with the first profile view.
 const ProfileView = lazy(() => import('./ProfileView'));
 
-export default function ProfileTab({ record }: { record: unknown }) {
+export default function ProfileTab({ record }: { record: Record<string, unknown> }) {
   const geometry = terrainGeometry(record);
   const assetId = terrainAssetId((record as { id?: unknown } | null)?.id, geometry);
   const [state, setState] = useState<'checking' | 'missing' | 'complete'>('checking');

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import * as THREE from 'three';
 import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
 import { GLTFLoader } from 'three/examples/jsm/loaders/GLTFLoader.js';
-import { webglAvailable } from '../../properties/mapData';
+import { webglAvailable } from '../../common/mapStyle';
 import { SideMap, type CameraLink } from './SideMap';
 import { terrainClient } from './terrainJobs';
 import { capitalised, num, type TerrainStats } from './terrainView';

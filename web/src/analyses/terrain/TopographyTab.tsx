@@ -1,6 +1,5 @@
 import { lazy, Suspense, useEffect, useRef, useState } from 'react';
-import { cacheWrite, readCacheData, readCacheTime } from '../../properties/record/derived';
-import { workspaceTabs } from '../../properties/store/workspaceTabsStore';
+import { cacheData, cacheTime as readCacheTime, writeCache, type Write } from '../cache';
 import { terrainAssetId } from './terrainAssetId';
 import { terrainClient, type JobStatus } from './terrainJobs';
 import { pointBuffer, terrainGeometry, type TerrainStats } from './terrainView';
@@ -61,19 +60,22 @@ export function PointBufferBanner({ record, kind }: { record: unknown; kind: '3d
   );
 }
 
-export default function TopographyTab({ record, markRunning }: { record: unknown; markRunning?: MarkRunning }) {
+/** `write` is the property store's dotted-path update bound to this record's property. */
+export default function TopographyTab({ record, write, markRunning }: { record: Record<string, unknown>; write: Write; markRunning?: MarkRunning }) {
   const geometry = terrainGeometry(record);
   const propertyId = (record as { id?: unknown } | null)?.id;
   const assetId = terrainAssetId(propertyId, geometry);
   const cacheTime = readCacheTime(record, 'topografia');
-  const cached = readCacheData(record, 'topografia') as TerrainStats | null;
+  const cached = cacheData<TerrainStats>(record, 'topografia');
   const [view, setView] = useState<View>({ state: 'checking' });
   const [starts, setStarts] = useState(0);
   const [fetched, setFetched] = useState<TerrainStats | null>(null);
   const cachedRef = useRef(cached);
+  const writeRef = useRef(write);
   useEffect(() => {
     cachedRef.current = cached;
-  }, [cached]);
+    writeRef.current = write;
+  }, [cached, write]);
 
   // Ask once on opening and whenever the job, the start counter or the cache time changes;
   // ask again every 2.5 s while the job waits or runs.
@@ -98,8 +100,7 @@ export default function TopographyTab({ record, markRunning }: { record: unknown
             .then((data) => {
               if (!alive) return;
               setFetched(data as TerrainStats);
-              const [path, entry] = cacheWrite('topografia', data);
-              workspaceTabs.updateActiveField(path, entry);
+              writeCache(writeRef.current, 'topografia', data);
             })
             .catch(() => undefined);
         }

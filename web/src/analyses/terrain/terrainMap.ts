@@ -4,7 +4,7 @@ import * as maplibregl from 'maplibre-gl';
 import type { Map as MapLibreMap, MapOptions } from 'maplibre-gl';
 import 'maplibre-gl/dist/maplibre-gl.css';
 import workerUrl from 'maplibre-gl/dist/maplibre-gl-worker.mjs?url';
-import { mapSettings, styleUrlWithToken } from '../../properties/mapData';
+import { mapSettings, styleUrlWithToken } from '../../common/mapStyle';
 import { boundsOf } from './terrainView';
 
 interface TerrainMapSettings {

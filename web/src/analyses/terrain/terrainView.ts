@@ -1,6 +1,8 @@
 // What the two terrain tabs read from a property record, and their number formats.
 
-import { detalhamentoOf } from '../../properties/record/derived';
+import { detalhamento } from '../cache';
+
+const detalhamentoOf = (record: unknown) => detalhamento(record as Record<string, unknown> | null);
 
 export interface TerrainStats {
   elev_min_m?: number;

@@ -2,7 +2,7 @@
 // "Salvar como" bar and the address search.
 
 import { useEffect, useMemo, useRef, useState } from 'react';
-import type { GeoJSONSource, Map as MapLibreMap, MapOptions } from 'maplibre-gl';
+import type { GeoJSONSource, Map as MapLibreMap } from 'maplibre-gl';
 import type { TerraDraw } from 'terra-draw';
 import 'maplibre-gl/dist/maplibre-gl.css';
 import workerUrl from 'maplibre-gl/dist/maplibre-gl-worker.mjs?url';
@@ -10,22 +10,17 @@ import { uuidV4 } from '../../common/ids';
 import { detalhamentoOf } from '../record/derived';
 import type { Detalhamento, Json } from '../record/shape';
 import { propertyView, propertyViewStore } from '../store/propertyViewStore';
-import { mapSettings, styleUrlWithToken, webglAvailable } from '../mapData';
+import { followPageTheme, mapStyle } from '../../common/mapStyle';
+import { webglAvailable } from '../mapData';
 import { AddressSearch } from './AddressSearch';
 import { drawnPolygons, drawnState, drawRadius, editableFeatures, firstDrawnPoint, newAreaName, saveLabel, saveTargets, type DrawnState } from './drawing';
 import { setBuiltAreaGeometry, setBuiltAreaPoint, setPropertyGeometry, setPropertyPoint } from './geometryFlows';
 import { DRAWN_FILENAME, NEW_AREA_TARGET, TERRAIN_TARGET } from './geometryRecord';
 import type { Feature, FeatureCollection } from './metrics';
 
-type MapStyle = Exclude<NonNullable<MapOptions['style']>, string>;
 type Box = [number, number, number, number];
 
 const NO_MAP = 'O mapa não pôde ser exibido neste computador (sem suporte a WebGL).';
-const PLAIN_STYLE: MapStyle = {
-  version: 8,
-  sources: {},
-  layers: [{ id: 'fundo', type: 'background', paint: { 'background-color': '#101418' } }],
-};
 const EMPTY: FeatureCollection = { type: 'FeatureCollection', features: [] };
 const STORED_LAYERS = ['terreno-fill', 'terreno-line', 'galpoes-fill', 'galpoes-line', 'pontos'];
 
@@ -116,18 +111,19 @@ export default function PropertyMap({ record }: { record: Json }) {
     if (failure || !container.current) return;
     let map: MapLibreMap | null = null;
     let cancelled = false;
+    let unfollowTheme: (() => void) | null = null;
     void Promise.all([import('maplibre-gl'), import('terra-draw'), import('terra-draw-maplibre-gl-adapter')])
       .then(([maplibre, td, adapter]) => {
         if (cancelled || !container.current) return;
         maplibre.setWorkerUrl(workerUrl);
-        const { styleUrl, token } = mapSettings();
-        const style = styleUrl ? styleUrlWithToken(styleUrl, token) : PLAIN_STYLE;
+        const style = mapStyle();
         map = new maplibre.Map({ container: container.current, style, center: [-52.5, -14.5], zoom: 3.3, attributionControl: false });
         map.addControl(new maplibre.NavigationControl({ showCompass: false }), 'top-right');
         map.addControl(new maplibre.ScaleControl({ unit: 'metric' }), 'bottom-right');
         map.on('error', () => undefined);
         map.on('load', () => {
           if (!map) return;
+          unfollowTheme = followPageTheme(map);
           map.addSource('terreno', { type: 'geojson', data: EMPTY as never });
           map.addSource('galpoes', { type: 'geojson', data: EMPTY as never });
           map.addSource('pontos', { type: 'geojson', data: EMPTY as never });
@@ -169,6 +165,7 @@ export default function PropertyMap({ record }: { record: Json }) {
       .catch(() => setFailure(NO_MAP));
     return () => {
       cancelled = true;
+      unfollowTheme?.();
       try {
         drawRef.current?.stop();
       } catch {

@@ -38,6 +38,11 @@ class EnvStore {
   std::int64_t replace(const EnvSource& source, const std::function<void(const Sink&)>& produce,
                        const std::string& file, const std::string& now);
 
+  // Removes the source's features and its import record, in one transaction; the source then
+  // answers from its upstream or as unavailable, never as "nothing here". Returns how many
+  // features it held.
+  std::int64_t clear(const EnvSource& source);
+
   bool hasData(const EnvSource& source);
   // Features whose geometry meets the box, at most `count` and about `maxBytes` of text.
   QueryResult query(const EnvSource& source, const Box& box, int count, std::size_t maxBytes);
