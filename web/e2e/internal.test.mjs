@@ -110,6 +110,11 @@ test('ranks the saved properties, walks one without writing anything and remembe
   assert.match(await view.locator('.int-asset').textContent(), /98\.000 m²/);
   assert.match(await view.locator('.int-table tbody tr').first().textContent(), /32\.000 m²R\$ 70,4 MMR\$ 2\.200R\$ 31,0016 m120 m/);
 
+  await view.locator('.int-body').screenshot({ path: join(resultsDir, 'internal-ativo.png') });
+  await view.getByRole('tab', { name: 'Premissas' }).click();
+  await view.locator('.int-premises h4').first().waitFor({ timeout: 20_000 });
+  await view.locator('.int-body').screenshot({ path: join(resultsDir, 'internal-premissas.png') });
+
   await view.getByRole('tab', { name: 'Notas' }).click();
   await view.locator('.int-note', { hasText: 'C1' }).getByText('Rever o cap rate').waitFor();
 
@@ -129,6 +134,11 @@ test('ranks the saved properties, walks one without writing anything and remembe
   await view.getByRole('button', { name: 'Condomínio Anhanguera' }).click();
   await view.getByRole('tab', { name: 'Imóvel' }).click();
   await view.getByText('Este imóvel ainda não tem geometria salva', { exact: false }).waitFor();
+  await page.getByTitle('Buscar no mapa').click();
+  await page.getByRole('dialog', { name: 'Buscar imóvel no mapa' }).getByText('com tese').waitFor();
+  await page.screenshot({ path: join(resultsDir, 'internal-map.png') });
+  await page.keyboard.press('Escape');
+  await page.getByRole('dialog', { name: 'Buscar imóvel no mapa' }).waitFor({ state: 'detached' });
   await view.getByRole('tab', { name: 'Overview' }).click();
   await view.locator('.results-pane').waitFor();
 

@@ -109,7 +109,10 @@ export default function InternalView({ macro }: { macro: MacroSnapshot | null })
             onChange={(e) => internal.search(e.target.value)}
           />
           <button type="button" className="icon-btn" title="Buscar no mapa" aria-label="Buscar no mapa" onClick={() => setMapOpen(true)}>
-            ⌖
+            <svg width="16" height="16" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="2" aria-hidden="true">
+              <path d="M9 4 3 6v14l6-2 6 2 6-2V4l-6 2-6-2z" />
+              <path d="M9 4v14M15 6v14" />
+            </svg>
           </button>
         </div>
         {run.status === 'failed' && <p className="int-error">{run.message}</p>}

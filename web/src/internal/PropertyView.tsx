@@ -13,6 +13,7 @@ import { ResultadoTab } from '../theses/results/resultado/ResultadoTab';
 import type { AnalysisMode } from '../theses/results/types';
 import { AssetTab } from './AssetTab';
 import { internalColor, PER_SCENARIO, SUB_TABS, shownSubTab, subTabsFor, visibleScenarios, WITHOUT_THESIS, type SubTabKey } from './model/propertyView';
+import { placeText } from './model/ranking';
 import { NotesTab } from './NotesTab';
 import { PremisesTab } from './PremisesTab';
 import { ReadOnlyAnalyses } from './ReadOnlyAnalyses';
@@ -64,9 +65,11 @@ export function PropertyView(props: { row: RankingRow; entry: SavedProperty; int
   return (
     <div className="int-property" data-property={id} data-subtab={tab}>
       <header className="int-head">
-        <span className="int-kind">{row.tipologia}</span>
-        <h2 className="int-name">{row.nome}</h2>
-        <span className="int-place">{row.mun || row.uf ? [row.mun, row.uf].filter(Boolean).join(' / ') : '—'}</span>
+        <div className="int-title">
+          {row.tipologia !== '—' && <span className="int-kind">{row.tipologia}</span>}
+          <h2 className="int-name">{row.nome}</h2>
+          <span className="int-place">{placeText(row)}</span>
+        </div>
         {theses.length > 1 && (
           <div className="int-chips" role="group" aria-label="Tese">
             <span className="int-chips-label">Tese:</span>
