@@ -1,6 +1,6 @@
 // The Internal environment: every saved property ranked by its best TIR on the left, the
 // chosen one on the right. Read-only: nothing here writes to a property or a thesis.
-import { lazy, Suspense, useCallback, useMemo, useState } from 'react';
+import { lazy, Suspense, useCallback, useDeferredValue, useMemo, useState } from 'react';
 import { Dialog } from '../common/Dialog';
 import { PanelBoundary } from '../common/PanelBoundary';
 import { useStore } from '../common/store';
@@ -84,6 +84,8 @@ export default function InternalView({ macro }: { macro: MacroSnapshot | null })
   const filtered = useMemo(() => filterRows(rows, state.query), [rows, state.query]);
   const selected = selectedRow(filtered, rows, state.clickedId);
   const entry = selected ? saved.find((e) => e.id === selected.id) : undefined;
+  // The property view (charts, tables) renders after the list has painted, never holding it up.
+  const shown = useDeferredValue(selected && entry ? { row: selected, entry } : null);
   const closeMap = useCallback(() => setMapOpen(false), []);
   const pickOnMap = useCallback(
     (id: string) => {
@@ -131,9 +133,12 @@ export default function InternalView({ macro }: { macro: MacroSnapshot | null })
         )}
       </aside>
       <section className="int-main">
-        {selected && entry && (
-          <PanelBoundary key={entry.id}>
-            <PropertyView row={selected} entry={entry} internal={internal} macro={macro} />
+        {shown && (
+          <PanelBoundary key={shown.entry.id}>
+            {/* The result views load their charts on first use; the list does not wait for them. */}
+            <Suspense fallback={<p className="view-empty">Carregando…</p>}>
+              <PropertyView row={shown.row} entry={shown.entry} internal={internal} macro={macro} />
+            </Suspense>
           </PanelBoundary>
         )}
       </section>
