@@ -2,13 +2,15 @@ import { useEffect, useMemo, useState } from 'react';
 import { engineCall } from '../theses/engine/engineClient';
 import { EngineError, type MacroSnapshot, type PropertyRecord } from '../theses/engine/types';
 import type { ScenarioSlot } from '../theses/editors/inputPanel';
-import type { ScenarioRef } from '../theses/model/scenarios';
+import { SCENARIO_COLORS, type ScenarioRef } from '../theses/model/scenarios';
 import { propertyInputOf } from '../theses/store/thesisRunStore';
 
 const messageOf = (error: unknown): string => (error instanceof EngineError ? error.message : 'O motor de cálculo não respondeu.');
 
 /** The figures of the visible scenarios of one thesis, as the results views take them. */
-export function useVisibleSlots(record: PropertyRecord, refs: readonly ScenarioRef[], macro: MacroSnapshot | null): ScenarioSlot[] {
+export function useVisibleSlots(record: PropertyRecord, visible: readonly ScenarioRef[], macro: MacroSnapshot | null): ScenarioSlot[] {
+  // Colours by position in the visible list, as the chips of this environment are.
+  const refs = useMemo(() => visible.map((s, k) => ({ ...s, cor: SCENARIO_COLORS[k % SCENARIO_COLORS.length] ?? s.cor })), [visible]);
   const propertyKey = JSON.stringify(propertyInputOf(record));
   const property = useMemo(() => JSON.parse(propertyKey) as PropertyRecord, [propertyKey]);
   const empty = useMemo(() => refs.map((s) => ({ ...s, normalized: null, result: null, error: null })), [refs]);
