@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import type { SavedProperty } from '../platform/platformApi';
 import type { EngineRequests, MacroSnapshot, RankingRow } from '../theses/engine/types';
+import { rankingEntry } from './model/rankingEntry';
 import { rankProperties } from './rankingEngine';
 
 export type RankingRun = { status: 'running' } | { status: 'done'; rows: RankingRow[] } | { status: 'failed'; message: string };
@@ -8,7 +9,7 @@ export type RankingRun = { status: 'running' } | { status: 'done'; rows: Ranking
 /** The engine's ranking of the saved list: asked again only when the list or the macro changes. */
 export function useRanking(saved: readonly SavedProperty[], macro: MacroSnapshot | null): RankingRun {
   const request = useMemo<EngineRequests['ranking']>(
-    () => ({ properties: saved.map((e) => ({ id: e.id, name: e.name, scenario: e.scenario })), macro }),
+    () => ({ properties: saved.map(rankingEntry), macro }),
     [saved, macro],
   );
   const [run, setRun] = useState<{ request: EngineRequests['ranking'] | null; state: RankingRun }>({ request: null, state: { status: 'running' } });
