@@ -3,7 +3,6 @@ import type { RankingRow } from '../theses/engine/types';
 import { filterRows, selectedRow, tirText, tirTone } from './model/ranking';
 import { shownSubTab, subTabsFor, visibleScenarios } from './model/propertyView';
 import { createInternalStore } from './store/internalStore';
-import { mergeRankings, splitByWork } from './rankingEngine';
 
 const row = (id: string, nome: string, mun = '', uf = '', tipologia = '—'): RankingRow => ({
   id, nome, mun, uf, tipologia, terreno: null, abl: null, galpoes: 0, teses: [], nCenarios: 0, bestTir: null, capexTotal: null,
@@ -51,25 +50,6 @@ describe('ranking texts', () => {
     expect(selectedRow(rows, rows, 'b')?.id).toBe('b');
     expect(selectedRow(filterRows(rows, 'gleba'), rows, 'b')?.id).toBe('a');
     expect(selectedRow([], rows, 'b')?.id).toBe('a');
-  });
-});
-
-describe('the ranking run in two parts', () => {
-  it('splits by scenarios, not properties, and merges into the order one run gives', () => {
-    const entry = (id: string, scenarios: number[]) => ({
-      id,
-      scenario: { detalhamento: { teses: scenarios.map((n) => ({ cenarios: Array.from({ length: n }, () => ({})) })) } },
-    });
-    const [a, b] = splitByWork([entry('big', [3, 3]), entry('s1', [0]), entry('s2', [1]), entry('s3', [0, 1]), entry('s4', [0])]);
-    expect(a.map((e) => e.id)).toEqual(['big']);
-    expect(b.map((e) => e.id)).toEqual(['s1', 's2', 's3', 's4']);
-    const tir = (id: string, bestTir: number | null) => ({ ...row(id, id), bestTir });
-    // A missing TIR counts as −1: above a negative one. Ties keep the saved order across parts.
-    const merged = mergeRankings([
-      [tir('a', 25), tir('b', 12), tir('c', null)],
-      [tir('d', 25), tir('e', -0.5), tir('f', -3)],
-    ]);
-    expect(merged.map((r) => r.id)).toEqual(['a', 'd', 'b', 'e', 'c', 'f']);
   });
 });
 

@@ -1,8 +1,8 @@
 import { useEffect, useMemo, useState } from 'react';
 import type { SavedProperty } from '../platform/platformApi';
+import { engineCall } from '../theses/engine/engineClient';
 import type { EngineRequests, MacroSnapshot, RankingRow } from '../theses/engine/types';
 import { rankingEntry } from './model/rankingEntry';
-import { rankProperties } from './rankingEngine';
 
 export type RankingRun = { status: 'running' } | { status: 'done'; rows: RankingRow[] } | { status: 'failed'; message: string };
 
@@ -15,8 +15,8 @@ export function useRanking(saved: readonly SavedProperty[], macro: MacroSnapshot
   const [run, setRun] = useState<{ request: EngineRequests['ranking'] | null; state: RankingRun }>({ request: null, state: { status: 'running' } });
   useEffect(() => {
     let live = true;
-    rankProperties(request).then(
-      (rows) => live && setRun({ request, state: { status: 'done', rows } }),
+    engineCall('ranking', request).then(
+      (answer) => live && setRun({ request, state: { status: 'done', rows: answer.rows } }),
       (error: unknown) => live && setRun({ request, state: { status: 'failed', message: error instanceof Error ? error.message : String(error) } }),
     );
     return () => {
