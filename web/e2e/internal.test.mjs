@@ -65,6 +65,8 @@ test('ranks the saved properties, walks one without writing anything and remembe
   const { page, problems } = await watchedPage(context, server.url);
   await page.goto(`${server.url}/`);
   await firstSignIn(page, { email: EMAIL, temporary: await bootstrapPassword(server), password: PASSWORD });
+  await page.getByTitle('Internal · portfólio consolidado (só leitura)').click();
+  await page.getByText('Ainda não há imóveis cadastrados. Assim que houver imóveis e teses, o portfólio consolidado aparece aqui.').waitFor();
   await seedRichThesis(page, richWithTwoTheses());
   await seedRichThesis(page, highReturnEntry());
   const before = byId(await savedList(page));
