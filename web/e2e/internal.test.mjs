@@ -119,12 +119,14 @@ test('ranks the saved properties, walks one without writing anything and remembe
 
   await view.getByRole('tab', { name: 'Notas' }).click();
   await view.locator('.int-note', { hasText: 'C1' }).getByText('Rever o cap rate').waitFor();
+  await view.locator('.int-body').screenshot({ path: join(resultsDir, 'internal-notas.png') });
 
   await view.getByRole('tab', { name: 'Diferenças' }).click();
   await view.getByRole('heading', { name: 'Diferenças entre cenários' }).waitFor();
   await view.locator('.diff-table').waitFor({ timeout: 20_000 });
   await view.getByRole('button', { name: 'Tese reserva' }).click();
   await view.getByText('Nenhum cenário desta tese está autorizado no Internal.', { exact: false }).waitFor();
+  await page.screenshot({ path: join(resultsDir, 'internal-no-scenario.png') });
 
   // Away to the other property and back: Diferenças and the second thesis again.
   await rows.filter({ hasText: HIGH_NAME }).click();
