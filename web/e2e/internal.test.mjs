@@ -117,6 +117,14 @@ test('ranks the saved properties, walks one without writing anything and remembe
   await view.locator('.int-premises h4').first().waitFor({ timeout: 20_000 });
   await view.locator('.int-body').screenshot({ path: join(resultsDir, 'internal-premissas.png') });
 
+  // "Resultados" moves the same scenario focus as the bar of the other sub-tabs.
+  await view.getByRole('tab', { name: 'Resultados' }).click();
+  await view.getByRole('heading', { name: 'Resultado · CB' }).waitFor();
+  await view.locator('.res-chips').getByRole('button', { name: 'C2' }).click();
+  await view.getByRole('heading', { name: 'Resultado · C2' }).waitFor();
+  await view.getByRole('tab', { name: 'Ativo' }).click();
+  assert.equal(await view.locator('.int-scenarios').getByRole('button', { name: 'C2' }).getAttribute('aria-pressed'), 'true');
+
   await view.getByRole('tab', { name: 'Notas' }).click();
   await view.locator('.int-note', { hasText: 'C1' }).getByText('Rever o cap rate').waitFor();
   await view.locator('.int-body').screenshot({ path: join(resultsDir, 'internal-notas.png') });

@@ -39,8 +39,8 @@ export function subTabsFor(thesis: JsonObject | null, visible: readonly Scenario
 
 export const shownSubTab = (chosen: SubTabKey, shown: readonly SubTabKey[]): SubTabKey => (shown.includes(chosen) ? chosen : 'overview');
 
-/** Sub-tabs that show figures per scenario, under the scenario bar. */
-export const PER_SCENARIO: readonly SubTabKey[] = ['overview', 'ativo', 'premissas', 'resultados'];
+/** Sub-tabs of the focused scenario, under the scenario bar ("Resultados" has its own chips). */
+export const PER_SCENARIO: readonly SubTabKey[] = ['overview', 'ativo', 'premissas'];
 
 /** Sub-tabs that still show something for a property without theses. */
 export const WITHOUT_THESIS: readonly SubTabKey[] = ['imovel', 'implantacao'];
