@@ -10,3 +10,4 @@ export { DataFreshness } from './panels/DataFreshness';
 export type { TerrainJobs } from './terrainJobsType';
 export type { Write } from './cache';
 export { AnalysesReadOnly } from './panels/readOnly';
+export { cacheData } from './cache';

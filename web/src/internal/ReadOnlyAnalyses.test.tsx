@@ -21,15 +21,35 @@ afterEach(() => {
 });
 
 describe('the Imóvel sub-tab of the Internal environment', () => {
-  it('walks every analysis panel of a never-analysed property without starting a run', async () => {
+  it('walks every analysis panel without starting a run, even where an editable one would re-run', async () => {
     const spies = RUNS.map((name) => vi.spyOn(analyses, name).mockResolvedValue(undefined));
-    render(<ReadOnlyAnalyses record={record} />);
+    // An empty accesses list is saved but counts as no result: the editable panel runs again.
+    const withEmptyAccesses = { ...record, detalhamento: { ...record.detalhamento, cache: { acessos: { updatedAt: '2026-12-15T10:00:00Z', data: [] } } } };
+    render(<ReadOnlyAnalyses record={withEmptyAccesses} />);
     for (const label of ['Hidrografia', 'Ambiental', 'Acessos', 'Vizinhança', 'Análise']) {
       await act(async () => {
         fireEvent.click(screen.getByRole('tab', { name: label }));
         await Promise.resolve();
       });
     }
+    for (const spy of spies) expect(spy).not.toHaveBeenCalled();
+    expect(screen.getByText(/Sem dados de Análise salvos para este imóvel/)).toBeTruthy();
+    fireEvent.click(screen.getByRole('tab', { name: 'Acessos' }));
+    expect(screen.getByTestId('analysis-acessos')).toBeTruthy();
+  });
+
+  it('shows a saved result without running it again', async () => {
+    const spies = RUNS.map((name) => vi.spyOn(analyses, name).mockResolvedValue(undefined));
+    const cached = {
+      ...record,
+      detalhamento: { ...record.detalhamento, cache: { analise: { updatedAt: '2026-12-15T10:00:00Z', data: { overrides: { municipio: 'Cajamar', uf: 'SP' } } } } },
+    };
+    await act(async () => {
+      render(<ReadOnlyAnalyses record={cached} />);
+      await Promise.resolve();
+    });
+    expect(screen.getByTestId('analysis-analise')).toBeTruthy();
+    expect(screen.getAllByText(/Cajamar/).length).toBeGreaterThan(0);
     for (const spy of spies) expect(spy).not.toHaveBeenCalled();
   });
 

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { AccessesPanel, AnalysesReadOnly, EnvironmentalPanel, HydrographyPanel, LandUsePanel, LocationPanel, type Write } from '../analyses';
+import { AccessesPanel, AnalysesReadOnly, cacheData, EnvironmentalPanel, HydrographyPanel, LandUsePanel, LocationPanel, type Write } from '../analyses';
 import { PanelBoundary } from '../common/PanelBoundary';
 import { hasTerrainGeometry } from '../properties/record/derived';
 import type { JsonObject } from '../theses/engine/types';
@@ -40,6 +40,9 @@ export function ReadOnlyAnalyses({ record }: { record: JsonObject }) {
       <div className="int-analyses-body">
         {!hasTerrainGeometry(record) ? (
           <p className="view-empty">Este imóvel ainda não tem geometria salva — as análises aparecem depois que ele é desenhado na aba Imóveis.</p>
+        ) : cacheData(record, shown.key) === null ? (
+          // Here a panel would wait for a run that never starts.
+          <p className="view-empty">Sem dados de {shown.label} salvos para este imóvel — a análise roda quando ele é aberto na aba Imóveis.</p>
         ) : (
           <AnalysesReadOnly.Provider value={true}>
             <PanelBoundary key={shown.key}>
