@@ -1,5 +1,5 @@
-// A tab that opens without a cached result starts its analysis itself; a result that arrives
-// after the tab closed is dropped.
+// A tab that opens without a cached result starts its analysis itself (never inside
+// `AnalysesReadOnly`); a result that arrives after the tab closed is dropped.
 
 import { useContext, useEffect, useRef } from 'react';
 import { useStore } from '../../common/store';
