@@ -9,3 +9,5 @@ export { LocationPanel } from './panels/LocationPanel';
 export { DataFreshness } from './panels/DataFreshness';
 export type { TerrainJobs } from './terrainJobsType';
 export type { Write } from './cache';
+export { AnalysesReadOnly } from './panels/readOnly';
+export { cacheData } from './cache';

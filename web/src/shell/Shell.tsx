@@ -1,6 +1,6 @@
 import { HomeTerminal } from './home/HomeTerminal';
 import { prefetchCalcQueries } from './home/homeQueries';
-import { useEffect, useMemo, useState } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { PanelBoundary } from '../common/PanelBoundary';
 import { hasPermission } from '../common/permissions';
@@ -35,6 +35,18 @@ function useEngineMacro(): EngineMacro | null {
   const { data } = useMacroSnapshot(client);
   // One object per snapshot: the thesis run re-asks the engine when this changes.
   return useMemo(() => (data ? ({ ...data } as EngineMacro) : null), [data]);
+}
+
+// The Internal environment is its own chunk, loaded the first time it is shown.
+const InternalView = lazy(() => import('../internal/InternalView'));
+
+function InternalContent() {
+  const macro = useEngineMacro();
+  return (
+    <Suspense fallback={<p className="view-empty">Carregando…</p>}>
+      <InternalView macro={macro} />
+    </Suspense>
+  );
 }
 
 function TesesContent() {
@@ -151,7 +163,13 @@ export function Shell() {
       </main>
     );
   } else if (internalShown) {
-    body = <main className="app-content special-view" data-view="internal" />;
+    body = (
+      <main className="app-content special-view" data-view="internal">
+        <PanelBoundary>
+          <InternalContent />
+        </PanelBoundary>
+      </main>
+    );
   } else {
     body = (
       <>

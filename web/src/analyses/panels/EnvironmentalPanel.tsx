@@ -1,4 +1,4 @@
-import { useMemo, useState } from 'react';
+import { useContext, useMemo, useState } from 'react';
 import { useStore } from '../../common/store';
 import { cacheData, detalhamento, propertyPoint, writeCache, type Write } from '../cache';
 import { asFeatureCollection } from '../geo';
@@ -11,6 +11,7 @@ import { analysisStatusStore } from '../statusStore';
 import { Frame, SideHead } from './common';
 import { visibleRows } from './format';
 import { useSelectedInView, useStatus, useTabRun } from './useTabRun';
+import { AnalysesReadOnly } from './readOnly';
 
 const ITEM_LIMIT = 30;
 // Opening on the terrain, then once on everything the seven sources found.
@@ -36,6 +37,7 @@ export function EnvironmentalPanel({ record, write }: { record: Record<string, u
   useTabRun('ambiental', record, write, analyses.runEnvironmental, cached !== null, true);
   const [open, setOpen] = useState<string | null>(null);
   const [retrying, setRetrying] = useState<string | null>(null);
+  const readOnly = useContext(AnalysesReadOnly);
   const results: EnvResult = useMemo(() => cached ?? (running ? (partial ?? {}) : {}), [cached, running, partial]);
   const terrain = asFeatureCollection(detalhamento(record).geojson);
   const [selected, setSelected] = useState<string | null>(null);
@@ -92,9 +94,11 @@ export function EnvironmentalPanel({ record, write }: { record: Record<string, u
                       <p className="an-error">
                         <strong>Não verificado</strong> · {r.error || ENV_QUERY_FAILED}
                       </p>
-                      <button type="button" className="btn-ghost" disabled={retrying !== null} onClick={() => void retry(s.key)}>
-                        Tentar novamente
-                      </button>
+                      {!readOnly && (
+                        <button type="button" className="btn-ghost" disabled={retrying !== null} onClick={() => void retry(s.key)}>
+                          Tentar novamente
+                        </button>
+                      )}
                     </>
                   ) : r.items.length === 0 ? (
                     <p className="an-muted">Nada no raio de {s.radiusKm} km.</p>

@@ -1,14 +1,16 @@
-// A tab that opens without a cached result starts its analysis itself; a result that arrives
-// after the tab closed is dropped.
+// A tab that opens without a cached result starts its analysis itself (never inside
+// `AnalysesReadOnly`); a result that arrives after the tab closed is dropped.
 
-import { useEffect, useRef } from 'react';
+import { useContext, useEffect, useRef } from 'react';
 import { useStore } from '../../common/store';
 import { cacheTime, propertyPoint, detalhamento, type Write } from '../cache';
 import { analysisStatusStore } from '../statusStore';
+import { AnalysesReadOnly } from './readOnly';
 
 export type Run = (record: Record<string, unknown>, write: Write, forced?: boolean) => Promise<void>;
 
 export function useTabRun(key: string, record: Record<string, unknown>, write: Write, run: Run, hasResult: boolean, onlyWhenIdle: boolean) {
+  const readOnly = useContext(AnalysesReadOnly);
   const mounted = useRef(true);
   useEffect(() => {
     mounted.current = true;
@@ -25,14 +27,14 @@ export function useTabRun(key: string, record: Record<string, unknown>, write: W
     latest.current = { record, write, run };
   });
   useEffect(() => {
-    if (hasResult || (onlyWhenIdle && running)) return;
+    if (readOnly || hasResult || (onlyWhenIdle && running)) return;
     const { record: r, write: w, run: go } = latest.current;
     void go(r, (path, value) => {
       if (mounted.current) w(path, value);
     });
     // Checked again when the geometry, the point or the cache time changes.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [geometry, point?.lat, point?.lon, time, hasResult]);
+  }, [geometry, point?.lat, point?.lon, time, hasResult, readOnly]);
 }
 
 export function useStatus(key: string) {
