@@ -1,0 +1,73 @@
+// A feature collection sent between the KML worker and the page with its positions in one
+// Float64Array: copying hundreds of thousands of small arrays one by one costs the page more
+// than the conversion it waits for, and a typed array moves without a copy.
+
+import type { Feature, FeatureCollection } from './metrics';
+
+export interface PackedCollection {
+  /** The collection with each packed geometry's `coordinates` replaced by 0. */
+  collection: FeatureCollection;
+  /** Depth-first: a count n ≥ 0 opens a list of n items; −n is a position of n values. */
+  shape: Int32Array;
+  values: Float64Array;
+}
+
+type Geometry = { coordinates?: unknown; geometries?: unknown };
+
+const isPosition = (value: unknown[]): boolean => value.length > 0 && value.every((v) => typeof v === 'number');
+
+function packable(value: unknown): boolean {
+  if (!Array.isArray(value)) return false;
+  return isPosition(value) || value.every(packable);
+}
+
+function eachGeometry(fc: FeatureCollection, visit: (g: Geometry) => void): void {
+  const walk = (geometry: unknown) => {
+    if (typeof geometry !== 'object' || geometry === null) return;
+    const g = geometry as Geometry;
+    if (Array.isArray(g.geometries)) g.geometries.forEach(walk);
+    else visit(g);
+  };
+  fc.features.forEach((f: Feature) => walk(f?.geometry));
+}
+
+/** Packs `fc` in place (it is not to be used afterwards); the buffers can be transferred. */
+export function packCollection(fc: FeatureCollection): PackedCollection {
+  const shape: number[] = [];
+  const values: number[] = [];
+  const encode = (value: unknown[]) => {
+    if (isPosition(value)) {
+      shape.push(-value.length);
+      for (const v of value) values.push(v as number);
+      return;
+    }
+    shape.push(value.length);
+    for (const item of value) encode(item as unknown[]);
+  };
+  eachGeometry(fc, (g) => {
+    if (!packable(g.coordinates)) return; // sent as it is
+    encode(g.coordinates as unknown[]);
+    g.coordinates = 0;
+  });
+  return { collection: fc, shape: Int32Array.from(shape), values: Float64Array.from(values) };
+}
+
+export function unpackCollection({ collection, shape, values }: PackedCollection): FeatureCollection {
+  let s = 0;
+  let v = 0;
+  const decode = (): unknown[] => {
+    const n = shape[s++] as number;
+    if (n < 0) {
+      const position = new Array<number>(-n);
+      for (let i = 0; i < -n; i += 1) position[i] = values[v++] as number;
+      return position;
+    }
+    const list = new Array<unknown>(n);
+    for (let i = 0; i < n; i += 1) list[i] = decode();
+    return list;
+  };
+  eachGeometry(collection, (g) => {
+    if (g.coordinates === 0) g.coordinates = decode();
+  });
+  return collection;
+}
