@@ -54,14 +54,18 @@ async function fileWithDocuments(propertyId: string, doc: GeometryDocument): Pro
   if (!record) return;
   const write = await fileGeometryDocument(
     { id: propertyId, detalhamento: record.detalhamento },
-    { target: doc.id.slice('det-'.length), areaName: doc.name, geojson: JSON.parse(doc.text), sourceFilename: doc.filename },
+    { target: doc.id.slice('det-'.length), areaName: doc.name, geojson: doc.geometry, sourceFilename: doc.filename },
   );
   // Into that property's tabs, even when the user has meanwhile moved to another one.
   if (write) workspaceTabs.updateRecordField(propertyId, ...write);
 }
 
+// Lets the page show the stored geometry before its copy is serialised and filed.
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
 async function fileDocument(propertyId: string, doc: GeometryDocument): Promise<void> {
   try {
+    await nextTask();
     await (geometryDocumentFiler() ?? fileWithDocuments)(propertyId, doc);
   } catch {
     // The tree stays as it was; the geometry itself is stored.
