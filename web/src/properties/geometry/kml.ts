@@ -31,17 +31,44 @@ export function parseKml(text: string): KmlDocument {
 const STAND_IN_LAT = 1e300;
 const STAND_IN_SIZE = 4;
 
-function coordinateList(text: string): Position[] {
+const isSpace = (c: number) => c === 32 || c === 10 || c === 13 || c === 9 || c === 12 || c === 11 || c === 160 || c > 0x1000;
+
+/**
+ * Positions separated by white space, values by commas; a value that does not start as a
+ * number is skipped, a position keeps its first three values and needs two. Scanned without
+ * splitting, which for a long list is most of the saving.
+ */
+export function coordinateList(text: string): Position[] {
   const positions: Position[] = [];
-  for (const token of text.trim().split(/\s+/)) {
-    const position: number[] = [];
-    for (const part of token.split(',')) {
-      const value = Number.parseFloat(part);
-      if (!Number.isNaN(value)) position.push(value);
-      if (position.length === 3) break;
-    }
+  let position: number[] = [];
+  let start = -1;
+  const endValue = (end: number) => {
+    if (start < 0) return;
+    const value = Number.parseFloat(text.slice(start, end));
+    start = -1;
+    if (!Number.isNaN(value) && position.length < 3) position.push(value);
+  };
+  const endPosition = () => {
     if (position.length >= 2) positions.push(position as Position);
+    position = [];
+  };
+  let inToken = false;
+  for (let i = 0; i < text.length; i += 1) {
+    const c = text.charCodeAt(i);
+    if (c === 44) {
+      endValue(i);
+      inToken = true;
+    } else if (isSpace(c) && (c <= 0x1000 || /\s/.test(text[i] as string))) {
+      endValue(i);
+      if (inToken) endPosition();
+      inToken = false;
+    } else {
+      if (start < 0) start = i;
+      inToken = true;
+    }
   }
+  endValue(text.length);
+  if (inToken) endPosition();
   return positions;
 }
 

@@ -33,23 +33,35 @@ function eachGeometry(fc: FeatureCollection, visit: (g: Geometry) => void): void
 
 /** Packs `fc` in place (it is not to be used afterwards); the buffers can be transferred. */
 export function packCollection(fc: FeatureCollection): PackedCollection {
-  const shape: number[] = [];
-  const values: number[] = [];
-  const encode = (value: unknown[]) => {
-    if (isPosition(value)) {
-      shape.push(-value.length);
-      for (const v of value) values.push(v as number);
-      return;
-    }
-    shape.push(value.length);
-    for (const item of value) encode(item as unknown[]);
+  const packed: unknown[][] = [];
+  let shapeSize = 0;
+  let valueSize = 0;
+  const count = (value: unknown[]) => {
+    shapeSize += 1;
+    if (isPosition(value)) valueSize += value.length;
+    else for (const item of value) count(item as unknown[]);
   };
   eachGeometry(fc, (g) => {
     if (!packable(g.coordinates)) return; // sent as it is
-    encode(g.coordinates as unknown[]);
+    packed.push(g.coordinates as unknown[]);
+    count(g.coordinates as unknown[]);
     g.coordinates = 0;
   });
-  return { collection: fc, shape: Int32Array.from(shape), values: Float64Array.from(values) };
+  const shape = new Int32Array(shapeSize);
+  const values = new Float64Array(valueSize);
+  let s = 0;
+  let v = 0;
+  const encode = (value: unknown[]) => {
+    if (isPosition(value)) {
+      shape[s++] = -value.length;
+      for (const x of value) values[v++] = x as number;
+      return;
+    }
+    shape[s++] = value.length;
+    for (const item of value) encode(item as unknown[]);
+  };
+  packed.forEach(encode);
+  return { collection: fc, shape, values };
 }
 
 export function unpackCollection({ collection, shape, values }: PackedCollection): FeatureCollection {
