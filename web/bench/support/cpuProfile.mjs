@@ -1,6 +1,7 @@
 // A CPU profile of the page through the DevTools protocol, and its heaviest functions by self
 // time, to see where a benchmark's time goes.
-import { writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { dirname } from 'node:path';
 
 /** Starts profiling `page`; the returned `stop(file)` writes the .cpuprofile and returns it. */
 export async function startCpuProfile(page, intervalUs = 200) {
@@ -12,7 +13,10 @@ export async function startCpuProfile(page, intervalUs = 200) {
     async stop(file) {
       const { profile } = await cdp.send('Profiler.stop');
       await cdp.detach();
-      if (file) writeFileSync(file, JSON.stringify(profile));
+      if (file) {
+        mkdirSync(dirname(file), { recursive: true });
+        writeFileSync(file, JSON.stringify(profile));
+      }
       return profile;
     },
   };
