@@ -33,6 +33,42 @@ const STAND_IN_SIZE = 4;
 
 const isSpace = (c: number) => c === 32 || c === 10 || c === 13 || c === 9 || c === 12 || c === 11 || c === 160 || c > 0x1000;
 
+const POWERS_OF_TEN = Array.from({ length: 23 }, (_, i) => 10 ** i);
+
+/**
+ * `Number.parseFloat(text.slice(start, end))`. A plain decimal of at most 15 digits is
+ * computed from its digits: the digits and the power of ten are exact doubles, so one division
+ * rounds as the parser does. Anything else goes to the parser.
+ */
+function parseValue(text: string, start: number, end: number): number {
+  let i = start;
+  let negative = false;
+  const first = text.charCodeAt(i);
+  if (first === 45 || first === 43) {
+    negative = first === 45;
+    i += 1;
+  }
+  let mantissa = 0;
+  let digits = 0;
+  let decimals = 0;
+  let point = false;
+  for (; i < end; i += 1) {
+    const c = text.charCodeAt(i);
+    if (c >= 48 && c <= 57) {
+      mantissa = mantissa * 10 + (c - 48);
+      digits += 1;
+      if (point) decimals += 1;
+    } else if (c === 46 && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (i < end || digits === 0 || digits > 15) return Number.parseFloat(text.slice(start, end));
+  const value = mantissa / (POWERS_OF_TEN[decimals] as number);
+  return negative ? -value : value;
+}
+
 /**
  * Positions separated by white space, values by commas; a value that does not start as a
  * number is skipped, a position keeps its first three values and needs two. Scanned without
@@ -42,33 +78,29 @@ export function coordinateList(text: string): Position[] {
   const positions: Position[] = [];
   let position: number[] = [];
   let start = -1;
-  const endValue = (end: number) => {
-    if (start < 0) return;
-    const value = Number.parseFloat(text.slice(start, end));
-    start = -1;
-    if (!Number.isNaN(value) && position.length < 3) position.push(value);
-  };
-  const endPosition = () => {
-    if (position.length >= 2) positions.push(position as Position);
-    position = [];
-  };
   let inToken = false;
-  for (let i = 0; i < text.length; i += 1) {
-    const c = text.charCodeAt(i);
-    if (c === 44) {
-      endValue(i);
-      inToken = true;
-    } else if (isSpace(c) && (c <= 0x1000 || /\s/.test(text[i] as string))) {
-      endValue(i);
-      if (inToken) endPosition();
-      inToken = false;
-    } else {
+  for (let i = 0; i <= text.length; i += 1) {
+    const c = i < text.length ? text.charCodeAt(i) : 32;
+    const comma = c === 44;
+    const space = !comma && isSpace(c) && (c <= 0x1000 || /\s/.test(text[i] as string));
+    if (!comma && !space) {
       if (start < 0) start = i;
       inToken = true;
+      continue;
+    }
+    if (start >= 0) {
+      const value = parseValue(text, start, i);
+      if (!Number.isNaN(value) && position.length < 3) position.push(value);
+      start = -1;
+    }
+    if (comma) {
+      inToken = true;
+    } else {
+      if (inToken && position.length >= 2) positions.push(position as Position);
+      if (inToken) position = [];
+      inToken = false;
     }
   }
-  endValue(text.length);
-  if (inToken) endPosition();
   return positions;
 }
 
