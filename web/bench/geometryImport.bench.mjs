@@ -16,6 +16,7 @@ import { heaviest, startCpuProfile } from './support/cpuProfile.mjs';
 const RUNS = Number(process.argv[2] ?? 3);
 const EMAIL = 'bench-geo@orv.test';
 const PROFILE_DIR = process.env.GEO_BENCH_PROFILE;
+const SETTLE_MS = 4000;
 
 const kmz = bigKmz(6 * 1024 * 1024); // about 5 MB once compressed
 // A lot of 200 vertices under a 5 MB photo (incompressible bytes stand for the JPEG).
@@ -50,6 +51,9 @@ try {
     const times = [];
     for (let run = 0; run < RUNS + 1; run += 1) {
       const name = `${run}-${file.name}`;
+      // What the previous import started (document copy, analyses, the tab's persistence) ends
+      // first: each run measures one import, as a user makes them.
+      await page.waitForTimeout(SETTLE_MS);
       await page.evaluate((expected) => {
         window.__geoDone = new Promise((done) => {
           const input = document.querySelector('input[type=file][data-import-target="imovel"]');

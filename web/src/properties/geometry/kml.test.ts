@@ -1,7 +1,7 @@
 import { kml as plainConversion } from '@tmcw/togeojson';
 import { describe, expect, it } from 'vitest';
 import { circleRing, kml } from '../../../e2e/support/geoFixtures.mjs';
-import { kmlFeatures, parseKml } from './kml';
+import { kmlFeatures, kmlFeaturesPacked, parseKml } from './kml';
 import type { FeatureCollection } from './metrics';
 import { packCollection, unpackCollection } from './packedCollection';
 
@@ -28,9 +28,10 @@ describe('KML conversion', () => {
       placemark(`<MultiGeometry>${polygon('0,0 1,0 1,1 0,1 0,0')}<LineString><coordinates>0,0 1,1</coordinates></LineString>${polygon('2,2 3,2 3,3 2,3 2,2')}</MultiGeometry>`),
     )],
     ['a real lot', kml({ polygons: [circleRing(-46.63, -23.55, 0.004, 50)], points: [[-46.6, -23.5]] })],
-  ])('%s: same features as the library alone', (_label, text) => {
+  ])('%s: same features as the library alone, read on the page or packed by the worker', (_label, text) => {
     const expected = plainConversion(parseKml(text) as unknown as Document);
     expect(kmlFeatures(parseKml(text))).toEqual(expected);
+    expect(unpackCollection(structuredClone(kmlFeaturesPacked(parseKml(text))))).toEqual(expected);
   });
 
   it('sends every geometry kind through the packed form unchanged', () => {

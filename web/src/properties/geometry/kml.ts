@@ -5,6 +5,7 @@ import { DOMParser, onErrorStopParsing } from '@xmldom/xmldom';
 import { kml } from '@tmcw/togeojson';
 import { GeometryFileError, TEXTS, decodeText } from './fileTexts';
 import type { FeatureCollection, Position } from './metrics';
+import { packCollection, type FlatRun, type PackedCollection } from './packedCollection';
 import { unzipEntries } from './safeUnzip';
 
 export type KmlDocument = ReturnType<DOMParser['parseFromString']>;
@@ -70,38 +71,98 @@ function parseValue(text: string, start: number, end: number): number {
 }
 
 /**
- * Positions separated by white space, values by commas; a value that does not start as a
- * number is skipped, a position keeps its first three values and needs two. Scanned without
- * splitting, which for a long list is most of the saving.
+ * The coordinate lists read apart, laid flat: every value in order, the number of values of
+ * each position, and where each list starts. Nothing is built per position until asked for.
  */
-export function coordinateList(text: string): Position[] {
-  const positions: Position[] = [];
-  let position: number[] = [];
-  let start = -1;
-  let inToken = false;
-  for (let i = 0; i <= text.length; i += 1) {
-    const c = i < text.length ? text.charCodeAt(i) : 32;
-    const comma = c === 44;
-    const space = !comma && isSpace(c) && (c <= 0x1000 || /\s/.test(text[i] as string));
-    if (!comma && !space) {
-      if (start < 0) start = i;
-      inToken = true;
-      continue;
+export class CoordinateLists {
+  readonly values: number[] = [];
+  readonly sizes: number[] = [];
+  private readonly starts: { position: number; value: number; count: number }[] = [];
+
+  /**
+   * Reads a list: positions separated by white space, values by commas; a value that does not
+   * start as a number is skipped, a position keeps its first three values and needs two. Keeps
+   * it and returns its index when it has at least `min` positions, else null.
+   */
+  read(text: string, min: number): number | null {
+    const { values, sizes } = this;
+    const from = { position: sizes.length, value: values.length, count: 0 };
+    let size = 0;
+    let start = -1;
+    let inToken = false;
+    for (let i = 0; i <= text.length; i += 1) {
+      const c = i < text.length ? text.charCodeAt(i) : 32;
+      const comma = c === 44;
+      const space = !comma && isSpace(c) && (c <= 0x1000 || /\s/.test(text[i] as string));
+      if (!comma && !space) {
+        if (start < 0) start = i;
+        inToken = true;
+        continue;
+      }
+      if (start >= 0) {
+        const value = parseValue(text, start, i);
+        if (!Number.isNaN(value) && size < 3) {
+          values.push(value);
+          size += 1;
+        }
+        start = -1;
+      }
+      if (comma) {
+        inToken = true;
+      } else if (inToken) {
+        if (size >= 2) {
+          sizes.push(size);
+          from.count += 1;
+        } else {
+          values.length -= size;
+        }
+        size = 0;
+        inToken = false;
+      }
     }
-    if (start >= 0) {
-      const value = parseValue(text, start, i);
-      if (!Number.isNaN(value) && position.length < 3) position.push(value);
-      start = -1;
+    if (from.count < min) {
+      values.length = from.value;
+      sizes.length = from.position;
+      return null;
     }
-    if (comma) {
-      inToken = true;
-    } else {
-      if (inToken && position.length >= 2) positions.push(position as Position);
-      if (inToken) position = [];
-      inToken = false;
-    }
+    return this.starts.push(from) - 1;
   }
-  return positions;
+
+  has(index: number): boolean {
+    return index >= 0 && index < this.starts.length;
+  }
+
+  /** Whether the list's first and last positions differ (a ring the conversion would close). */
+  isOpen(index: number): boolean {
+    const { position, value, count } = this.starts[index] as { position: number; value: number; count: number };
+    const firstSize = this.sizes[position] as number;
+    const lastSize = this.sizes[position + count - 1] as number;
+    if (firstSize !== lastSize) return true;
+    let lastValue = value;
+    for (let p = position; p < position + count - 1; p += 1) lastValue += this.sizes[p] as number;
+    for (let k = 0; k < firstSize; k += 1) if (this.values[value + k] !== this.values[lastValue + k]) return true;
+    return false;
+  }
+
+  /** The list's positions, the first repeated at the end when `close`. */
+  positions(index: number, close: boolean): Position[] {
+    const { position, value, count } = this.starts[index] as { position: number; value: number; count: number };
+    const out: Position[] = [];
+    let v = value;
+    for (let p = position; p < position + count; p += 1) {
+      const size = this.sizes[p] as number;
+      out.push(this.values.slice(v, v + size) as Position);
+      v += size;
+    }
+    if (close) out.push([...(out[0] as Position)] as Position);
+    return out;
+  }
+
+  /** The list as a flat run for the packed form. */
+  run(index: number, close: boolean): FlatRun {
+    const { position, value, count } = this.starts[index] as { position: number; value: number; count: number };
+    return { flatRun: true, sizes: this.sizes, values: this.values, position, value, count, close };
+  }
 }
 
 function standInIndex(list: unknown): number | null {
@@ -112,53 +173,58 @@ function standInIndex(list: unknown): number | null {
   return typeof index === 'number' && Number.isInteger(index) ? index : null;
 }
 
-function takeCoordinateLists(doc: KmlDocument): Position[][] {
-  const lists: Position[][] = [];
+function takeCoordinateLists(doc: KmlDocument): CoordinateLists {
+  const lists = new CoordinateLists();
   for (const tag of ['LineString', 'LinearRing']) {
     for (const owner of [...doc.getElementsByTagName(tag)] as KmlElement[]) {
       // The same element the conversion reads: the first <coordinates> inside.
       const node = owner.getElementsByTagName('coordinates')[0];
       if (!node) continue;
-      const positions = coordinateList(node.textContent ?? '');
-      if (positions.length < STAND_IN_SIZE) continue;
-      const index = lists.push(positions) - 1;
+      const index = lists.read(node.textContent ?? '', STAND_IN_SIZE);
+      if (index === null) continue;
       node.textContent = Array(STAND_IN_SIZE).fill(`${index},${STAND_IN_LAT}`).join(' ');
     }
   }
   return lists;
 }
 
-function restoreCoordinateLists(fc: FeatureCollection, lists: Position[][]): void {
-  const take = (list: unknown, ring: boolean): unknown => {
+/** Puts each list where its stand-in came out, as `take(index, close)` gives it. */
+function restoreCoordinateLists(fc: FeatureCollection, lists: CoordinateLists, take: (index: number, close: boolean) => unknown): void {
+  const restore = (list: unknown, ring: boolean): unknown => {
     const index = standInIndex(list);
-    const positions = index === null ? undefined : lists[index];
-    if (!positions) return list;
+    if (index === null || !lists.has(index)) return list;
     // A polygon ring is closed by the conversion when its ends differ.
-    const first = positions[0] as Position;
-    const last = positions[positions.length - 1] as Position;
-    const open = first.length !== last.length || first.some((v, i) => v !== last[i]);
-    return ring && open ? [...positions, first] : positions;
+    return take(index, ring && lists.isOpen(index));
   };
   const visit = (geometry: unknown): void => {
     if (typeof geometry !== 'object' || geometry === null) return;
     const g = geometry as { type?: unknown; coordinates?: unknown; geometries?: unknown };
     if (Array.isArray(g.geometries)) g.geometries.forEach(visit);
-    if (g.type === 'LineString') g.coordinates = take(g.coordinates, false);
-    else if (g.type === 'Polygon' && Array.isArray(g.coordinates)) g.coordinates = g.coordinates.map((ring) => take(ring, true));
+    if (g.type === 'LineString') g.coordinates = restore(g.coordinates, false);
+    else if (g.type === 'Polygon' && Array.isArray(g.coordinates)) g.coordinates = g.coordinates.map((ring) => restore(ring, true));
   };
   for (const feature of fc.features) visit(feature.geometry);
 }
 
-/** The placemarks of a parsed KML as features; ground overlays are left out. */
-export function kmlFeatures(doc: KmlDocument): FeatureCollection {
+function convert(doc: KmlDocument, take: (lists: CoordinateLists) => (index: number, close: boolean) => unknown): FeatureCollection {
   const lists = takeCoordinateLists(doc);
   const fc = kml(doc as unknown as Document) as unknown as FeatureCollection;
-  restoreCoordinateLists(fc, lists);
+  restoreCoordinateLists(fc, lists, take(lists));
   // A ground overlay's box is where an image lies, not the terrain.
   return {
     type: 'FeatureCollection',
     features: fc.features.filter((f) => f.properties?.['@geometry-type'] !== 'groundoverlay'),
   };
+}
+
+/** The placemarks of a parsed KML as features; ground overlays are left out. */
+export function kmlFeatures(doc: KmlDocument): FeatureCollection {
+  return convert(doc, (lists) => (index, close) => lists.positions(index, close));
+}
+
+/** The same features, packed for the page without building the long lists' positions. */
+export function kmlFeaturesPacked(doc: KmlDocument): PackedCollection {
+  return packCollection(convert(doc, (lists) => (index, close) => lists.run(index, close)));
 }
 
 /** A KMZ's first KML entry (archive order; it may sit in a subfolder), as text. */
@@ -176,8 +242,14 @@ export async function kmzText(bytes: Uint8Array): Promise<string> {
 
 export type KmlKind = 'kml' | 'kmz';
 
+const kmlText = (bytes: Uint8Array, kind: KmlKind) => (kind === 'kmz' ? kmzText(bytes) : Promise.resolve(decodeText(bytes)));
+
 /** A KML or KMZ file's bytes as features; failures are `GeometryFileError` or `ZipRefused`. */
 export async function readKmlBytes(bytes: Uint8Array, kind: KmlKind): Promise<FeatureCollection> {
-  const text = kind === 'kmz' ? await kmzText(bytes) : decodeText(bytes);
-  return kmlFeatures(parseKml(text));
+  return kmlFeatures(parseKml(await kmlText(bytes, kind)));
+}
+
+/** The same, packed to be sent to the page. */
+export async function readKmlPacked(bytes: Uint8Array, kind: KmlKind): Promise<PackedCollection> {
+  return kmlFeaturesPacked(parseKml(await kmlText(bytes, kind)));
 }

@@ -12,13 +12,35 @@ export interface PackedCollection {
   values: Float64Array;
 }
 
+/**
+ * A list of positions already laid flat (positions `position`…`position + count − 1` of
+ * `sizes`, their values from `value` on), the first repeated at the end when `close`.
+ */
+export interface FlatRun {
+  flatRun: true;
+  sizes: readonly number[];
+  values: readonly number[];
+  position: number;
+  value: number;
+  count: number;
+  close: boolean;
+}
+
 type Geometry = { coordinates?: unknown; geometries?: unknown };
 
 const isPosition = (value: unknown[]): boolean => value.length > 0 && value.every((v) => typeof v === 'number');
+const isRun = (value: unknown): value is FlatRun => typeof value === 'object' && value !== null && (value as FlatRun).flatRun === true;
 
 function packable(value: unknown): boolean {
+  if (isRun(value)) return true;
   if (!Array.isArray(value)) return false;
   return isPosition(value) || value.every(packable);
+}
+
+function runValueCount(run: FlatRun): number {
+  let n = 0;
+  for (let p = run.position; p < run.position + run.count; p += 1) n += run.sizes[p] as number;
+  return run.close ? n + (run.sizes[run.position] as number) : n;
 }
 
 function eachGeometry(fc: FeatureCollection, visit: (g: Geometry) => void): void {
@@ -36,9 +58,12 @@ export function packCollection(fc: FeatureCollection): PackedCollection {
   const packed: unknown[][] = [];
   let shapeSize = 0;
   let valueSize = 0;
-  const count = (value: unknown[]) => {
+  const count = (value: unknown[] | FlatRun) => {
     shapeSize += 1;
-    if (isPosition(value)) valueSize += value.length;
+    if (isRun(value)) {
+      shapeSize += value.count + (value.close ? 1 : 0);
+      valueSize += runValueCount(value);
+    } else if (isPosition(value)) valueSize += value.length;
     else for (const item of value) count(item as unknown[]);
   };
   eachGeometry(fc, (g) => {
@@ -51,7 +76,26 @@ export function packCollection(fc: FeatureCollection): PackedCollection {
   const values = new Float64Array(valueSize);
   let s = 0;
   let v = 0;
-  const encode = (value: unknown[]) => {
+  const encodeRun = (run: FlatRun) => {
+    shape[s++] = run.count + (run.close ? 1 : 0);
+    let at = run.value;
+    for (let p = run.position; p < run.position + run.count; p += 1) {
+      const size = run.sizes[p] as number;
+      shape[s++] = -size;
+      for (let k = 0; k < size; k += 1) values[v++] = run.values[at + k] as number;
+      at += size;
+    }
+    if (run.close) {
+      const size = run.sizes[run.position] as number;
+      shape[s++] = -size;
+      for (let k = 0; k < size; k += 1) values[v++] = run.values[run.value + k] as number;
+    }
+  };
+  const encode = (value: unknown[] | FlatRun) => {
+    if (isRun(value)) {
+      encodeRun(value);
+      return;
+    }
     if (isPosition(value)) {
       shape[s++] = -value.length;
       for (const x of value) values[v++] = x as number;
