@@ -20,6 +20,7 @@ describe('KML conversion', () => {
     ['ring ends of different sizes', doc(placemark(polygon('0,0 1,0 1,1 0,1 0,0,7')))],
     ['hole and odd spacing', doc(placemark(polygon('\n\t 0,0  1,0\n1,1\u00a00,1 0,0 ', '0.2,0.2 0.4,0.2 0.4,0.4 0.2,0.2')))],
     ['junk values and positions', doc(placemark(polygon('0,0,,x 1,0,2,9 abc 1,1 ,, 0,1 5 0,0')))],
+    ['number forms', doc(placemark('<LineString><coordinates>-.5,+2.25,1e-3 1.2.3,-0 00012.50,7,8,9 1234567890123456789,-46.123456789012345 1+2,.,- 3,4</coordinates></LineString>'))],
     ['short ring left to the library', doc(placemark(polygon('0,0 1,0 0,0')))],
     ['line, standalone ring, point and multigeometry', doc(
       placemark('<LineString><coordinates>0,0 1,1 2,2 3,3 4,4</coordinates></LineString>'),

@@ -37,40 +37,6 @@ const isSpace = (c: number) => c === 32 || c === 10 || c === 13 || c === 9 || c 
 const POWERS_OF_TEN = Array.from({ length: 23 }, (_, i) => 10 ** i);
 
 /**
- * `Number.parseFloat(text.slice(start, end))`. A plain decimal of at most 15 digits is
- * computed from its digits: the digits and the power of ten are exact doubles, so one division
- * rounds as the parser does. Anything else goes to the parser.
- */
-function parseValue(text: string, start: number, end: number): number {
-  let i = start;
-  let negative = false;
-  const first = text.charCodeAt(i);
-  if (first === 45 || first === 43) {
-    negative = first === 45;
-    i += 1;
-  }
-  let mantissa = 0;
-  let digits = 0;
-  let decimals = 0;
-  let point = false;
-  for (; i < end; i += 1) {
-    const c = text.charCodeAt(i);
-    if (c >= 48 && c <= 57) {
-      mantissa = mantissa * 10 + (c - 48);
-      digits += 1;
-      if (point) decimals += 1;
-    } else if (c === 46 && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (i < end || digits === 0 || digits > 15) return Number.parseFloat(text.slice(start, end));
-  const value = mantissa / (POWERS_OF_TEN[decimals] as number);
-  return negative ? -value : value;
-}
-
-/**
  * The coordinate lists read apart, laid flat: every value in order, the number of values of
  * each position, and where each list starts. Nothing is built per position until asked for.
  */
@@ -88,19 +54,65 @@ export class CoordinateLists {
     const { values, sizes } = this;
     const from = { position: sizes.length, value: values.length, count: 0 };
     let size = 0;
-    let start = -1;
     let inToken = false;
-    for (let i = 0; i <= text.length; i += 1) {
-      const c = i < text.length ? text.charCodeAt(i) : 32;
+    // The value being read: where it starts (−1: none), and while it is a plain decimal
+    // ([+-]digits[.digits]) its digits, so that most values need no second look.
+    let start = -1;
+    let plain = true;
+    let negative = false;
+    let point = false;
+    let mantissa = 0;
+    let digits = 0;
+    let decimals = 0;
+    const length = text.length;
+    for (let i = 0; i <= length; i += 1) {
+      const c = i < length ? text.charCodeAt(i) : 32;
+      if (c >= 48 && c <= 57) {
+        if (start < 0) {
+          start = i;
+          plain = true;
+          negative = false;
+          point = false;
+          mantissa = 0;
+          digits = 0;
+          decimals = 0;
+        }
+        if (plain) {
+          mantissa = mantissa * 10 + (c - 48);
+          digits += 1;
+          if (point) decimals += 1;
+        }
+        inToken = true;
+        continue;
+      }
       const comma = c === 44;
-      const space = !comma && isSpace(c) && (c <= 0x1000 || /\s/.test(text[i] as string));
-      if (!comma && !space) {
-        if (start < 0) start = i;
+      if (!comma && !(isSpace(c) && (c <= 0x1000 || /\s/.test(text[i] as string)))) {
+        if (start < 0) {
+          start = i;
+          plain = c === 45 || c === 43 || c === 46;
+          negative = c === 45;
+          point = c === 46;
+          mantissa = 0;
+          digits = 0;
+          decimals = 0;
+        } else if (c === 46 && !point) {
+          point = true;
+        } else {
+          plain = false;
+        }
         inToken = true;
         continue;
       }
       if (start >= 0) {
-        const value = parseValue(text, start, i);
+        let value: number;
+        if (plain && digits > 0 && digits <= 15) {
+          // The digits and the power of ten are exact doubles: one division rounds as the
+          // parser does.
+          value = mantissa / (POWERS_OF_TEN[decimals] as number);
+          if (negative) value = -value;
+        } else {
+          value = Number.parseFloat(text.slice(start, i));
+        }
         if (!Number.isNaN(value) && size < 3) {
           values.push(value);
           size += 1;
