@@ -2,14 +2,21 @@
 // KMZ of that size are, and one of 300k vertices of vectors) and a 20,000-vertex zipped
 // shapefile, from the file picker's change event to the stored geometry in the detail panel.
 // usage: node bench/geometryImport.bench.mjs [runs]   (from web/, after `npx vite build`)
+// GEO_BENCH_PROFILE=<dir> also writes a CPU profile of each file's last run (from the change
+// event to two seconds after the panel shows it, so the tab's persistence is in it) and prints
+// its heaviest functions.
 import { randomBytes } from 'node:crypto';
+import { join } from 'node:path';
 import { launchBrowser } from '../e2e/support/browser.mjs';
 import { bigKmz, circleRing, kml, shapefileZip, UTM23S_PRJ, zip } from '../e2e/support/geoFixtures.mjs';
 import { startServer } from '../e2e/support/server.mjs';
 import { bootstrapPassword, firstSignIn } from '../e2e/support/signIn.mjs';
+import { heaviest, startCpuProfile } from './support/cpuProfile.mjs';
 
 const RUNS = Number(process.argv[2] ?? 3);
 const EMAIL = 'bench-geo@orv.test';
+const PROFILE_DIR = process.env.GEO_BENCH_PROFILE;
+const SETTLE_MS = 4000;
 
 const kmz = bigKmz(6 * 1024 * 1024); // about 5 MB once compressed
 // A lot of 200 vertices under a 5 MB photo (incompressible bytes stand for the JPEG).
@@ -44,6 +51,9 @@ try {
     const times = [];
     for (let run = 0; run < RUNS + 1; run += 1) {
       const name = `${run}-${file.name}`;
+      // What the previous import started (document copy, analyses, the tab's persistence) ends
+      // first: each run measures one import, as a user makes them.
+      await page.waitForTimeout(SETTLE_MS);
       await page.evaluate((expected) => {
         window.__geoDone = new Promise((done) => {
           const input = document.querySelector('input[type=file][data-import-target="imovel"]');
@@ -58,8 +68,14 @@ try {
           observer.observe(document.body, { subtree: true, childList: true, characterData: true });
         });
       }, name);
+      const profiler = PROFILE_DIR && run === RUNS ? await startCpuProfile(page) : null;
       await input.setInputFiles({ name, mimeType: 'application/octet-stream', buffer: Buffer.from(file.bytes) });
       const ms = await page.evaluate(() => window.__geoDone);
+      if (profiler) {
+        await page.waitForTimeout(2000);
+        const profile = await profiler.stop(join(PROFILE_DIR, `${file.name}.cpuprofile`));
+        console.log(`${file.label}, perfil da última execução:\n${heaviest(profile).join('\n')}`);
+      }
       if (run > 0) times.push(ms); // the first run also loads the reader chunks
     }
     times.sort((a, b) => a - b);

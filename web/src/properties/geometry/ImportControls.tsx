@@ -6,7 +6,7 @@ import { useStore } from '../../common/store';
 import { geometryImport, geometryImportStore } from './geometryFlows';
 import { TERRAIN_TARGET } from './geometryRecord';
 import { BUFFER_DEFAULT_M, BUFFER_MAX_M, BUFFER_MIN_M, clampBufferRadius } from './metrics';
-import { ACCEPTED_EXTENSIONS } from './readers';
+import { ACCEPTED_EXTENSIONS } from './fileTexts';
 
 export function ImportButton({ target, label = 'Subir KMZ' }: { target: string; label?: string }) {
   const input = useRef<HTMLInputElement>(null);

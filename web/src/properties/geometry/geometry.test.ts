@@ -123,7 +123,7 @@ describe('import flows on the open property', () => {
 
   it('asks for a radius for points on the terrain, then stores one clamped circle per point', async () => {
     await geometryImport.importFile('imovel', pointsFile);
-    expect(geometryImportStore.getState().pending).toEqual({ points: [[-46.6, -23.5], [-46.7, -23.6]], fileName: 'pontos.geojson', target: 'imovel' });
+    expect(geometryImportStore.getState().pending).toMatchObject({ points: [[-46.6, -23.5], [-46.7, -23.6]], fileName: 'pontos.geojson', target: 'imovel' });
     expect(d().geojson).toBeUndefined();
     await geometryImport.confirmPoints(200);
     expect(d()).toMatchObject({ source_kind: 'point_buffer', buffer_radius_m: 200, source_filename: 'pontos.geojson', point_manual: true });
@@ -178,5 +178,55 @@ describe('import flows on the open property', () => {
     expect(tree.folders.map((f) => f.id)).toEqual(['__detalhamento_imovel__']);
     expect(tree.docs.map((x) => [x.id, x.filename])).toEqual([['det-imovel', 'p.geojson']]);
   });
-});
 
+  // The user moves to another open property while an import is under way: everything lands in
+  // the property the file was imported into, the document copy included.
+  const polygonFile = (switchWhileReading: () => void) => ({
+    name: 'lote.geojson',
+    arrayBuffer: async () => {
+      switchWhileReading();
+      return new TextEncoder().encode(JSON.stringify({ type: 'Polygon', coordinates: [box(0, 0, 0.01, 0.01)] })).buffer as ArrayBuffer;
+    },
+  });
+  it.each([
+    ['while the file is read', (toOther: () => void) => geometryImport.importFile('imovel', polygonFile(toOther))],
+    [
+      'while the copy is filed',
+      async (toOther: () => void) => {
+        // Switches right after the geometry is written, before the copy is filed.
+        const stop = workspaceTabs.store.subscribe(() => {
+          if (d().geojson) {
+            stop();
+            toOther();
+          }
+        });
+        await geometryImport.importFile('imovel', polygonFile(() => undefined));
+      },
+    ],
+    [
+      'before the points are confirmed',
+      async (toOther: () => void) => {
+        await geometryImport.importFile('imovel', pointsFile);
+        toOther();
+        await geometryImport.confirmPoints(200);
+      },
+    ],
+  ])('stores into the property the import started on when the user moves to another %s', async (_when, run) => {
+    registerGeometryDocumentFiler(null);
+    const first = workspaceTabs.store.getState().tabs[0]?.id as string;
+    workspaceTabs.openBlank();
+    const other = workspaceTabs.store.getState().activeTabId;
+    workspaceTabs.switchTab(first);
+    await run(() => workspaceTabs.switchTab(other));
+
+    const tabs = workspaceTabs.store.getState().tabs;
+    const [a, b] = [first, other].map((id) => detalhamentoOf(tabs.find((t) => t.id === id)?.scenario));
+    const docsOf = (x: Detalhamento | undefined) =>
+      (x?.cache as { projetos?: { data: { docs: { id: string }[] } } } | undefined)?.projetos?.data.docs.map((doc) => doc.id) ?? [];
+    expect(workspaceTabs.store.getState().activeTabId).toBe(other);
+    expect(a?.geojson).toBeTruthy();
+    expect(docsOf(a)).toEqual(['det-imovel']);
+    expect(b?.geojson).toBeUndefined();
+    expect(docsOf(b)).toEqual([]);
+  });
+});

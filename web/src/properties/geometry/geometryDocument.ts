@@ -15,7 +15,9 @@ export interface GeometryDocument {
   folderId: typeof DETALHAMENTO_FOLDER_ID;
   filename: string;
   mime: typeof GEOJSON_MIME;
-  text: string;
+  geometry: FeatureCollection;
+  /** The geometry as JSON, made when first read (a large terrain takes a while). */
+  readonly text: string;
 }
 
 const withoutExtension = (name: string) => {
@@ -29,13 +31,18 @@ export function geometryDocument(
   sourceFilename: string,
   areaName?: string | null,
 ): GeometryDocument {
+  let text: string | null = null;
   return {
     id: `det-${target}`,
     name: target === TERRAIN_TARGET ? 'Terreno (imóvel)' : areaName?.trim() || 'Galpão',
     folderId: DETALHAMENTO_FOLDER_ID,
     filename: `${withoutExtension(sourceFilename) || 'geometria'}.geojson`,
     mime: GEOJSON_MIME,
-    text: JSON.stringify(geometry),
+    geometry,
+    get text() {
+      text ??= JSON.stringify(geometry);
+      return text;
+    },
   };
 }
 

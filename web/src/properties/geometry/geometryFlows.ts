@@ -21,7 +21,10 @@ import {
   type GeometryKind,
 } from './geometryRecord';
 import { BUFFER_DEFAULT_M, clampBufferRadius, pointBufferPolygon, type FeatureCollection, type Position } from './metrics';
-import { GeometryFileError, readGeometryFile, type GeometryFile } from './readers';
+import { GeometryFileError, type GeometryFile } from './fileTexts';
+
+// The readers and their libraries load with the first file.
+const readGeometryFile = async (file: GeometryFile) => (await import('./readers')).readGeometryFile(file);
 
 const activeRecord = () => {
   const s = workspaceTabs.store.getState();
@@ -47,35 +50,44 @@ export function runAnalyses(propertyId: string): void {
 
 /** Files the copy through the documents area (stored locally, then sent to the platform). */
 async function fileWithDocuments(propertyId: string, doc: GeometryDocument): Promise<void> {
-  const record = activeRecord();
-  if (!record || record.id !== propertyId) return;
+  const record = recordOf(propertyId);
+  if (!record) return;
   const write = await fileGeometryDocument(
     { id: propertyId, detalhamento: record.detalhamento },
-    { target: doc.id.slice('det-'.length), areaName: doc.name, geojson: JSON.parse(doc.text), sourceFilename: doc.filename },
+    { target: doc.id.slice('det-'.length), areaName: doc.name, geojson: doc.geometry, sourceFilename: doc.filename },
   );
-  // The user may have moved to another property while the file was being stored.
-  if (write && activeId() === propertyId) workspaceTabs.updateActiveField(...write);
+  // Into that property's tabs, even when the user has meanwhile moved to another one.
+  if (write) workspaceTabs.updateRecordField(propertyId, ...write);
 }
 
-async function fileDocument(doc: GeometryDocument): Promise<void> {
-  const id = activeId();
-  if (!id) return;
+// Lets the page show the stored geometry before its copy is serialised and filed.
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
+async function fileDocument(propertyId: string, doc: GeometryDocument): Promise<void> {
   try {
-    await (geometryDocumentFiler() ?? fileWithDocuments)(id, doc);
+    await nextTask();
+    await (geometryDocumentFiler() ?? fileWithDocuments)(propertyId, doc);
   } catch {
     // The tree stays as it was; the geometry itself is stored.
   }
 }
 
-const writeDetalhamento = (d: Detalhamento) => workspaceTabs.updateActiveField('detalhamento', d);
-const current = () => detalhamentoOf(activeRecord());
+// Every operation works on one property, the open one when it starts: a file read, a circle
+// or a filing awaited in between must not land in a property the user has moved to since.
+const writeDetalhamento = (propertyId: string, d: Detalhamento) => workspaceTabs.updateRecordField(propertyId, 'detalhamento', d);
+const current = (propertyId: string) => detalhamentoOf(recordOf(propertyId));
 
-export async function setPropertyGeometry(geometry: FeatureCollection, fileName: string, kind: GeometryKind, radius: number | null): Promise<void> {
-  // Taken before filing: the user may move to another property while the copy is stored.
-  const id = activeId();
-  writeDetalhamento(withPropertyGeometry(current(), geometry, fileName, kind, radius));
-  await fileDocument(geometryDocument(TERRAIN_TARGET, geometry, fileName));
-  if (id) runAnalyses(id);
+export async function setPropertyGeometry(
+  geometry: FeatureCollection,
+  fileName: string,
+  kind: GeometryKind,
+  radius: number | null,
+  propertyId: string | null = activeId(),
+): Promise<void> {
+  if (!propertyId) return;
+  writeDetalhamento(propertyId, withPropertyGeometry(current(propertyId), geometry, fileName, kind, radius));
+  await fileDocument(propertyId, geometryDocument(TERRAIN_TARGET, geometry, fileName));
+  runAnalyses(propertyId);
 }
 
 export async function setBuiltAreaGeometry(
@@ -85,32 +97,41 @@ export async function setBuiltAreaGeometry(
   kind: GeometryKind,
   radius: number | null,
   nameForNew: string | null,
+  propertyId: string | null = activeId(),
 ): Promise<void> {
-  const next = withBuiltAreaGeometry(current(), areaId, geometry, fileName, kind, radius, nameForNew);
-  writeDetalhamento(next);
+  if (!propertyId) return;
+  const next = withBuiltAreaGeometry(current(propertyId), areaId, geometry, fileName, kind, radius, nameForNew);
+  writeDetalhamento(propertyId, next);
   const name = next.built_areas?.find((a) => a.id === areaId)?.name;
-  await fileDocument(geometryDocument(areaId, geometry, fileName, name));
+  await fileDocument(propertyId, geometryDocument(areaId, geometry, fileName, name));
 }
 
-export async function setPropertyPoint(lat: number, lon: number, radius: number): Promise<void> {
-  const d = current();
+export async function setPropertyPoint(lat: number, lon: number, radius: number, propertyId: string | null = activeId()): Promise<void> {
+  if (!propertyId) return;
+  const d = current(propertyId);
   if (terrainIsPolygon(d)) {
-    writeDetalhamento(withTerrainPointOverPolygon(d, lat, lon));
-    const id = activeId();
-    if (id) runAnalyses(id);
+    writeDetalhamento(propertyId, withTerrainPointOverPolygon(d, lat, lon));
+    runAnalyses(propertyId);
     return;
   }
   const circle = await pointBufferPolygon(lon, lat, radius);
-  await setPropertyGeometry({ type: 'FeatureCollection', features: [circle] }, POINT_FILENAME, 'point_buffer', radius);
+  await setPropertyGeometry({ type: 'FeatureCollection', features: [circle] }, POINT_FILENAME, 'point_buffer', radius, propertyId);
 }
 
-export async function setBuiltAreaPoint(areaId: string, lat: number, lon: number, nameForNew: string | null): Promise<void> {
-  const next = withBuiltAreaPoint(current(), areaId, lat, lon, nameForNew);
-  writeDetalhamento(next);
+export async function setBuiltAreaPoint(
+  areaId: string,
+  lat: number,
+  lon: number,
+  nameForNew: string | null,
+  propertyId: string | null = activeId(),
+): Promise<void> {
+  if (!propertyId) return;
+  const next = withBuiltAreaPoint(current(propertyId), areaId, lat, lon, nameForNew);
+  writeDetalhamento(propertyId, next);
   const area = next.built_areas?.find((a) => a.id === areaId);
   if (area?.source_kind === 'point') {
     const name = area.name.trim();
-    await fileDocument(geometryDocument(areaId, pointCollection(lon, lat), `${name || 'galpao'}-ponto.geojson`, name));
+    await fileDocument(propertyId, geometryDocument(areaId, pointCollection(lon, lat), `${name || 'galpao'}-ponto.geojson`, name));
   }
 }
 
@@ -120,6 +141,8 @@ export interface PendingPoints {
   points: Position[];
   fileName: string;
   target: string;
+  /** The property the file was imported into. */
+  propertyId: string | null;
 }
 
 export interface GeometryImportState {
@@ -136,20 +159,21 @@ export const READ_FAILED = 'Erro ao ler o arquivo.';
 
 export const geometryImport = {
   async importFile(target: string, file: GeometryFile): Promise<void> {
+    const propertyId = activeId();
     set({ status: 'parsing', error: null, pending: null });
     try {
       const fc = await readGeometryFile(file);
       const { polygons, points } = features(fc);
       if (polygons.features.length > 0) {
-        if (target === TERRAIN_TARGET) await setPropertyGeometry(polygons, file.name, 'polygon', null);
-        else await setBuiltAreaGeometry(target, polygons, file.name, 'polygon', null, null);
+        if (target === TERRAIN_TARGET) await setPropertyGeometry(polygons, file.name, 'polygon', null, propertyId);
+        else await setBuiltAreaGeometry(target, polygons, file.name, 'polygon', null, null, propertyId);
       } else if (points.length === 0) {
         throw new GeometryFileError(NO_GEOMETRY_IN_FILE);
       } else if (target !== TERRAIN_TARGET) {
         const [lon, lat] = points[0] as Position;
-        await setBuiltAreaPoint(target, lat, lon, null);
+        await setBuiltAreaPoint(target, lat, lon, null, propertyId);
       } else {
-        set({ pending: { points, fileName: file.name, target } });
+        set({ pending: { points, fileName: file.name, target, propertyId } });
       }
       set({ status: 'idle' });
     } catch (error) {
@@ -165,7 +189,7 @@ export const geometryImport = {
     const r = clampBufferRadius(radius, BUFFER_DEFAULT_M);
     const circles = await Promise.all(pending.points.map(([lon, lat]) => pointBufferPolygon(lon, lat, r)));
     set({ pending: null });
-    await setPropertyGeometry({ type: 'FeatureCollection', features: circles }, pending.fileName, 'point_buffer', r);
+    await setPropertyGeometry({ type: 'FeatureCollection', features: circles }, pending.fileName, 'point_buffer', r, pending.propertyId);
   },
 
   cancelPoints: () => set({ pending: null }),

@@ -2,37 +2,18 @@
 // `GeometryFileError` whose message is the one the user reads; a file that is read is also
 // checked for longitude/latitude degrees, since a record reaches every colleague as saved.
 
+import { GeometryFileError, TEXTS, decodeText, fileExtension, type GeometryFile } from './fileTexts';
+import type { KmlDocument, KmlKind } from './kml';
+import type { KmlReply, KmlRequest } from './kmlProtocol';
+import { unpackCollection } from './packedCollection';
 import { unzipEntries, ZipRefused } from './safeUnzip';
 import type { Feature, FeatureCollection, Position } from './metrics';
 
-export class GeometryFileError extends Error {}
+export { ACCEPTED_EXTENSIONS, GeometryFileError, TEXTS, fileExtension, type GeometryFile } from './fileTexts';
 
-export const ACCEPTED_EXTENSIONS = '.kmz,.kml,.geojson,.json,.zip,.dxf';
-export const TEXTS = {
-  unsupported: (ext: string) => `Formato não suportado: .${ext}. Aceitos: KMZ, KML, GeoJSON, Shapefile (.zip), DXF.`,
-  kmzWithoutKml: 'KMZ não contém arquivo .kml interno',
-  kmlInvalid: 'KML inválido — erro de parsing XML',
-  dxfInvalid: (message: string) => `DXF inválido: ${message || 'erro de parse'}`,
-  dxfEmpty: 'DXF sem entidades',
-  dxfNoPolyline: 'DXF não contém polilinhas fechadas. Exporte com LWPOLYLINE/POLYLINE em WGS84.',
-  geojsonInvalid: 'GeoJSON inválido — esperado FeatureCollection, Feature ou Geometry',
-  shapefileWithoutShp: 'Shapefile (.zip) sem arquivo .shp.',
-  shapefileInvalid: 'Shapefile inválido ou corrompido.',
-  notWgs84: 'Coordenadas fora de WGS84 (graus lon/lat). Exporte em WGS84.',
-  readFailed: 'Erro ao ler o arquivo.',
-} as const;
-
-export interface GeometryFile {
-  name: string;
-  arrayBuffer(): Promise<ArrayBuffer>;
-}
-
-export function fileExtension(name: string): string {
-  const dot = name.lastIndexOf('.');
-  return dot < 0 ? '' : name.slice(dot + 1).toLowerCase();
-}
-
-const decodeText = (bytes: Uint8Array) => new TextDecoder('utf-8').decode(bytes);
+// The XML parser and the KML conversion load with the first KML read on the page.
+const loadKml = () => import('./kml');
+const readKmlOnPage = async (bytes: Uint8Array, kind: KmlKind) => (await loadKml()).readKmlBytes(bytes, kind);
 
 export async function readGeometryFile(file: GeometryFile): Promise<FeatureCollection> {
   const ext = fileExtension(file.name);
@@ -53,25 +34,55 @@ export async function readGeometryFile(file: GeometryFile): Promise<FeatureColle
 }
 
 const READERS: Record<string, (bytes: Uint8Array) => Promise<FeatureCollection>> = {
-  kmz: readKmz,
-  kml: async (bytes) => readKml(decodeText(bytes)),
+  kmz: (bytes) => readKmlOffPage(bytes, 'kmz'),
+  kml: (bytes) => readKmlOffPage(bytes, 'kml'),
   zip: readShapefileZip,
   dxf: async (bytes) => readDxf(decodeText(bytes)),
   geojson: async (bytes) => readGeoJson(decodeText(bytes)),
   json: async (bytes) => readGeoJson(decodeText(bytes)),
 };
 
-async function readKmz(bytes: Uint8Array): Promise<FeatureCollection> {
-  // Archive order; the KML may sit in a subfolder.
-  let taken = false;
-  const entries = await unzipEntries(bytes, (name) => {
-    if (taken || !name.toLowerCase().endsWith('.kml')) return false;
-    taken = true;
-    return true;
+// KML is read in a worker: parsing and converting a large one holds the page for seconds. The
+// bytes are copied, not moved, so that a worker that cannot start leaves the page to read them.
+let kmlWorker: Worker | null | undefined;
+let nextRequest = 1;
+const waiting = new Map<number, { resolve: (fc: FeatureCollection) => void; reject: (error: Error) => void; request: KmlRequest }>();
+
+function startKmlWorker(): Worker | null {
+  if (typeof Worker !== 'function') return null;
+  try {
+    const worker = new Worker(new URL('./kml.worker.ts', import.meta.url), { type: 'module' });
+    worker.onmessage = (event: MessageEvent<KmlReply>) => {
+      const reply = event.data;
+      const entry = waiting.get(reply.id);
+      if (!entry) return;
+      waiting.delete(reply.id);
+      if ('packed' in reply) entry.resolve(unpackCollection(reply.packed));
+      else entry.reject(new GeometryFileError(reply.failure ?? TEXTS.readFailed));
+    };
+    worker.onerror = () => {
+      // The worker did not load or died: the page reads what was waiting, and from now on.
+      worker.terminate();
+      kmlWorker = null;
+      const left = [...waiting.values()];
+      waiting.clear();
+      for (const { resolve, reject, request } of left) readKmlOnPage(request.bytes, request.kind).then(resolve, reject);
+    };
+    return worker;
+  } catch {
+    return null;
+  }
+}
+
+function readKmlOffPage(bytes: Uint8Array, kind: KmlKind): Promise<FeatureCollection> {
+  if (kmlWorker === undefined) kmlWorker = startKmlWorker();
+  const worker = kmlWorker;
+  if (!worker) return readKmlOnPage(bytes, kind);
+  const request: KmlRequest = { id: nextRequest++, bytes, kind };
+  return new Promise((resolve, reject) => {
+    waiting.set(request.id, { resolve, reject, request });
+    worker.postMessage(request);
   });
-  const first = entries[0];
-  if (!first) throw new GeometryFileError(TEXTS.kmzWithoutKml);
-  return readKml(decodeText(first.bytes));
 }
 
 /** An image laid on the map by a KMZ, with its box in degrees. */
@@ -92,7 +103,9 @@ function dataUrl(name: string, bytes: Uint8Array): string {
   return `data:${IMAGE_TYPES[fileExtension(name)] ?? 'image/png'};base64,${btoa(binary)}`;
 }
 
-const childText = (parent: Element, tag: string): string | null => parent.getElementsByTagName(tag)[0]?.textContent?.trim() ?? null;
+type KmlElement = ReturnType<KmlDocument['getElementsByTagName']>[number];
+
+const childText = (parent: KmlElement, tag: string): string | null => parent.getElementsByTagName(tag)[0]?.textContent?.trim() ?? null;
 
 /**
  * A KMZ as a map layer: its vectors and its image overlays. Each `GroundOverlay` with an image
@@ -115,6 +128,7 @@ export async function readKmzLayer(file: GeometryFile): Promise<{ features: Feat
   }
   const kmlEntry = entries.find((e) => e.name.toLowerCase().endsWith('.kml'));
   if (!kmlEntry) throw new GeometryFileError(TEXTS.kmzWithoutKml);
+  const { kmlFeatures, parseKml } = await loadKml();
   const doc = parseKml(decodeText(kmlEntry.bytes));
   const overlays: KmzOverlay[] = [];
   for (const node of [...doc.getElementsByTagName('GroundOverlay')]) {
@@ -132,40 +146,10 @@ export async function readKmzLayer(file: GeometryFile): Promise<{ features: Feat
     if (!image) continue;
     overlays.push({ image: dataUrl(image.name, image.bytes), north, south, east, west, rotation });
   }
-  const features = await kmlFeatures(doc);
+  const features = kmlFeatures(doc);
   if (!inWgs84(features)) throw new GeometryFileError(TEXTS.notWgs84);
   return { features, overlays };
 }
-
-let toGeoJson: Promise<typeof import('@tmcw/togeojson')> | null = null;
-
-function parseKml(text: string): Document {
-  // The browser's parser loads no external entities; internal ones (the "billion laughs")
-  // have no place in a KML either, so any entity declaration is refused before parsing.
-  if (/<!ENTITY/i.test(text)) throw new GeometryFileError(TEXTS.kmlInvalid);
-  let doc: Document;
-  try {
-    doc = new DOMParser().parseFromString(text, 'application/xml');
-  } catch {
-    throw new GeometryFileError(TEXTS.kmlInvalid);
-  }
-  if (!doc.documentElement || doc.getElementsByTagName('parsererror').length > 0) {
-    throw new GeometryFileError(TEXTS.kmlInvalid);
-  }
-  return doc;
-}
-
-async function kmlFeatures(doc: Document): Promise<FeatureCollection> {
-  const { kml } = await (toGeoJson ??= import('@tmcw/togeojson'));
-  const fc = kml(doc) as unknown as FeatureCollection;
-  // A ground overlay's box is where an image lies, not the terrain.
-  return {
-    type: 'FeatureCollection',
-    features: fc.features.filter((f) => f.properties?.['@geometry-type'] !== 'groundoverlay'),
-  };
-}
-
-const readKml = (text: string): Promise<FeatureCollection> => kmlFeatures(parseKml(text));
 
 type ShpModule = {
   parseShp: (shp: DataView, prj?: string) => Feature['geometry'][];

@@ -1,9 +1,10 @@
 import { IDBFactory, IDBKeyRange } from 'fake-indexeddb';
 import { describe, expect, it, vi } from 'vitest';
-import { createPropertyListMirror, createPushBaseMirror, createTabsMirror } from './documentMirror';
+import { createPropertyListMirror, createPushBaseMirror, createTabsMirror, jsonFits } from './documentMirror';
 import { stripHeavyCaches } from './heavyCaches';
 import { createLocalDb } from '../../platform/kv/localDb';
 import { QUOTA_MESSAGE } from '../../platform/kv/storageErrors';
+import { userStorageKeys } from '../../storageKeys';
 
 // The test page has no IndexedDB of its own; the fake's key ranges stand in for the browser's.
 globalThis.IDBKeyRange ??= IDBKeyRange;
@@ -224,5 +225,37 @@ describe('what belongs to one user', () => {
     bases.close();
     bases.write('p2', entry('p2'));
     expect(await db.kvReadPrefix('theses-base')).toHaveLength(1);
+  });
+});
+
+describe('the local-storage mirror of the tabs', () => {
+  const ring = (n: number) => Array.from({ length: n }, (_, i) => [-46 - i * 1e-6, -23 - i * 1e-6]);
+  const polygon = (n: number) => ({ type: 'Polygon', coordinates: [ring(n)] });
+  const terrain = (n: number) => ({ id: 'grande', detalhamento: { geojson: { type: 'FeatureCollection', features: [{ type: 'Feature', properties: {}, geometry: polygon(n) }] } } });
+
+  it.each([
+    ['a text', 'um texto'],
+    ['an object', { a: [1, 2.5, null, true], b: { 'c d': 'é' } }],
+    ['a polygon', polygon(2_000)],
+    ['an empty list', []],
+  ])('measures %s within a factor of two of its JSON', (_label, value) => {
+      const size = JSON.stringify(value).length;
+    expect([jsonFits(value, size * 2), jsonFits(value, Math.floor(size / 2))]).toEqual([true, false]);
+  });
+
+  it('leaves out a record too big for local storage; the database still restores it after a reload', async () => {
+    const idb = new IDBFactory();
+    const storage = memoryStorage();
+    const tabs = createTabsMirror({ db: createLocalDb(() => idb), storage });
+    await tabs.hydrateFor('ana');
+    const doc = { tabs: [entry('t-grande', terrain(60_000)), entry('t-pequena')], activeTabId: 't-grande' };
+    tabs.persist(doc);
+
+    const mirror = JSON.parse(storage.data.get(userStorageKeys('ana').tabs) ?? 'null') as { tabs: { id: string }[]; activeTabId: string };
+    expect(mirror.tabs.map((t) => t.id)).toEqual(['t-pequena']);
+    await vi.waitFor(async () => expect(await createTabsMirror({ db: createLocalDb(() => idb), storage }).hydrateFor('ana')).toEqual(doc));
+    // A page without the database restores what the mirror holds.
+    const withoutDb = await createTabsMirror({ db: createLocalDb(() => undefined), storage }).hydrateFor('ana');
+    expect(withoutDb?.tabs.map((t) => (t as { id?: string }).id)).toEqual(['t-pequena']);
   });
 });

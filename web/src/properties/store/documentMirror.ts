@@ -3,7 +3,7 @@
 // local storage only (light copies) until the page reloads. The list is the team's; the tabs
 // and the unpushed edits belong to the user who made them and are kept under that user's keys.
 
-import { withLightScenario } from './heavyCaches';
+import { stripHeavyCaches, withLightScenario } from './heavyCaches';
 import { localDb as pageLocalDb, type LocalDb } from '../../platform/kv/localDb';
 import { localSaveError, reportStorageError } from '../../platform/kv/storageErrors';
 import { LOCAL_DB_KEYS, STORAGE_KEYS, userDbKeys, userStorageKeys } from '../../storageKeys';
@@ -202,6 +202,34 @@ export function createPushBaseMirror<P>(deps: MirrorDeps = {}) {
   };
 }
 
+// Local storage holds a few megabytes for the whole page. A tab whose record is larger than
+// this (a terrain of hundreds of thousands of vertices) stays out of the mirror: writing it
+// would cost a long stringify on every change only to be refused by the quota. Such a tab lives
+// in the database copy alone.
+export const MIRROR_RECORD_LIMIT = 512 * 1024;
+
+/** Whether `value` as JSON stays within `limit` characters; counting stops past the limit. */
+export function jsonFits(value: unknown, limit: number): boolean {
+  let size = 0;
+  const add = (v: unknown): boolean => {
+    if (typeof v === 'string') size += v.length + 2;
+    else if (typeof v === 'number' || typeof v === 'boolean') size += String(v).length;
+    else if (v === null || v === undefined) size += 4;
+    else if (Array.isArray(v)) {
+      size += 1 + Math.max(1, v.length);
+      for (const item of v) if (!add(item)) return false;
+    } else if (typeof v === 'object') {
+      for (const [key, item] of Object.entries(v)) {
+        size += key.length + 4;
+        if (!add(item)) return false;
+      }
+      size += 2;
+    }
+    return size <= limit;
+  };
+  return add(value);
+}
+
 export interface TabsDocument<T extends { scenario?: unknown } = { scenario?: unknown }> {
   tabs: T[];
   activeTabId: string | null;
@@ -222,6 +250,20 @@ export function createTabsMirror<T extends { scenario?: unknown }>(deps: MirrorD
   let user: { db: string; storage: string } | null = null;
 
   const light = (doc: TabsDocument<T>): TabsDocument<T> => ({ ...doc, tabs: doc.tabs.map(withLightScenario) });
+
+  // Records are replaced, never changed in place: each is measured once.
+  const mirrorable = new WeakMap<object, boolean>();
+  const fitsMirror = (tab: T): boolean => {
+    const record = tab.scenario;
+    if (typeof record !== 'object' || record === null) return true;
+    let fits = mirrorable.get(record);
+    if (fits === undefined) {
+      fits = jsonFits(stripHeavyCaches(record), MIRROR_RECORD_LIMIT);
+      mirrorable.set(record, fits);
+    }
+    return fits;
+  };
+  const mirrored = (doc: TabsDocument<T>): TabsDocument<T> => light({ ...doc, tabs: doc.tabs.filter(fitsMirror) });
 
   function writeLocal(key: string, doc: TabsDocument<T>): void {
     try {
@@ -275,7 +317,7 @@ export function createTabsMirror<T extends { scenario?: unknown }>(deps: MirrorD
         writeLocal(localKey, doc);
       });
       try {
-        setItem(storage, localKey, JSON.stringify(light(doc)));
+        setItem(storage, localKey, JSON.stringify(mirrored(doc)));
       } catch {
         // Only a mirror.
       }
