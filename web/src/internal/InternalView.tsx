@@ -6,6 +6,7 @@ import { PanelBoundary } from '../common/PanelBoundary';
 import { useStore } from '../common/store';
 import { workspaceTabs } from '../properties/store/workspaceTabsStore';
 import type { MacroSnapshot, RankingRow } from '../theses/engine/types';
+import { ThesisLegend } from '../theses/list/ThesisLegend';
 import { thesesOf } from '../theses/model/theses';
 import { filterRows, landText, placeText, selectedRow, tirText, tirTone } from './model/ranking';
 import { PropertyView } from './PropertyView';
@@ -56,14 +57,7 @@ function MapDialog({ onPick, onClose }: { onPick: (id: string) => void; onClose:
             <BaseMap entries={saved} selectedId={null} onSelect={onPick} flags={flags} />
           </Suspense>
         </PanelBoundary>
-        <div className="teses-legend int-legend">
-          <span>
-            <i style={{ background: '#2EA043' }} /> com tese
-          </span>
-          <span>
-            <i style={{ background: '#E5484D' }} /> sem tese
-          </span>
-        </div>
+        <ThesisLegend className="teses-legend int-legend" />
       </div>
       <div className="orv-dialog-actions">
         <button type="button" className="btn-ghost" onClick={onClose}>

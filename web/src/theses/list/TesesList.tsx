@@ -1,4 +1,5 @@
 import { lazy, Suspense, useCallback, useMemo, useRef, useState } from 'react';
+import { ThesisLegend } from './ThesisLegend';
 import { ConfirmDialog } from '../../common/ConfirmDialog';
 import { PanelBoundary } from '../../common/PanelBoundary';
 import { useStore } from '../../common/store';
@@ -201,14 +202,7 @@ export function TesesList({ macro }: { macro: MacroSnapshot | null }) {
                 <BaseMap entries={saved} selectedId={selectedProperty} onSelect={toggleProperty} flags={flags} />
               </Suspense>
             </PanelBoundary>
-            <div className="teses-legend">
-              <span>
-                <i style={{ background: '#2EA043' }} /> com tese
-              </span>
-              <span>
-                <i style={{ background: '#E5484D' }} /> sem tese
-              </span>
-            </div>
+            <ThesisLegend />
           </section>
         )}
         {ui.showComments && (
