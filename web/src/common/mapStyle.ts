@@ -1,7 +1,10 @@
 // The settings every map shares: the configured style (with its token) or, without one, a
 // plain background that follows the page's theme, so a light page never shows a dark square.
 
-import type { StyleSpecification } from 'maplibre-gl';
+import type { MapOptions } from 'maplibre-gl';
+
+/** A style given inline rather than by address. */
+export type InlineMapStyle = Exclude<MapOptions['style'], string | undefined>;
 
 interface MapSettingsSource {
   mapStyleUrl?: string;
@@ -36,7 +39,7 @@ export function pageTheme(root: Element = document.documentElement): PageTheme {
   return root.classList.contains('light') ? 'light' : 'dark';
 }
 
-export function plainMapStyle(theme: PageTheme = pageTheme()): StyleSpecification {
+export function plainMapStyle(theme: PageTheme = pageTheme()): InlineMapStyle {
   return {
     version: 8,
     sources: {},
@@ -45,7 +48,7 @@ export function plainMapStyle(theme: PageTheme = pageTheme()): StyleSpecificatio
 }
 
 /** The configured style with its token, else the plain style of the current theme. */
-export function mapStyle(): string | StyleSpecification {
+export function mapStyle(): string | InlineMapStyle {
   const { styleUrl, token } = mapSettings();
   return styleUrl ? styleUrlWithToken(styleUrl, token) : plainMapStyle();
 }
