@@ -49,7 +49,7 @@ const fake = vi.hoisted(() => {
 
 const probe = vi.hoisted(() => ({ webgl: vi.fn(() => true) }));
 vi.mock('maplibre-gl', () => ({ Map: fake.FakeMap, setWorkerUrl: () => undefined }));
-vi.mock('./mapData', async (original) => ({ ...(await original<typeof import('./mapData')>()), webglAvailable: probe.webgl }));
+vi.mock('../common/mapStyle', async (original) => ({ ...(await original<typeof import('../common/mapStyle')>()), webglAvailable: probe.webgl }));
 
 const { default: BaseMap } = await import('./BaseMap');
 

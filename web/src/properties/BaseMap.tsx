@@ -7,7 +7,8 @@ import 'maplibre-gl/dist/maplibre-gl.css';
 import workerUrl from 'maplibre-gl/dist/maplibre-gl-worker.mjs?url';
 import type { SavedProperty } from '../platform/platformApi';
 import { followPageTheme, mapStyle } from '../common/mapStyle';
-import { baseMapData, mapSettings, unionBounds, webglAvailable } from './mapData';
+import { mapSettings, webglAvailable } from '../common/mapStyle';
+import { baseMapData, unionBounds } from './mapData';
 
 const NO_MAP = 'O mapa não pôde ser exibido neste computador (sem suporte a WebGL). A lista continua disponível.';
 

@@ -13,7 +13,7 @@ import { OcupacaoEditor } from './OcupacaoEditor';
 import type { Json } from './record/shape';
 import { detalhamentoOf, hasTerrainGeometry } from './record/derived';
 import { useProjetosUpdate } from './useProjetosUpdate';
-import { mapSettings } from './mapData';
+import { mapSettings } from '../common/mapStyle';
 import { VIEW_TABS, OTHER_TABS, effectiveViewTab, NEEDS_GEOMETRY, type ViewTabKey } from './viewTabs';
 import { DropTarget } from './geometry/ImportControls';
 import { AccessesPanel, analysisStatus, DataFreshness, EnvironmentalPanel, HydrographyPanel, LandUsePanel, LocationPanel, type Write } from '../analyses';

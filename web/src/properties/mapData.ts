@@ -119,4 +119,3 @@ export function unionBounds(boxes: Iterable<[number, number, number, number]>): 
 }
 
 // The shared map settings live in common/ so every area's maps take the same style.
-export { mapSettings, styleUrlWithToken, webglAvailable } from '../common/mapStyle';

@@ -3,7 +3,7 @@
 
 import { useEffect, useRef, useState, type RefObject } from 'react';
 import type { Map as MapLibreMap, Marker } from 'maplibre-gl';
-import { mapSettings } from '../mapData';
+import { mapSettings } from '../../common/mapStyle';
 import { useDismiss } from '../useDismiss';
 import { GeocodeFailure, searchPlaces, type PlaceHit } from './geocodingApi';
 

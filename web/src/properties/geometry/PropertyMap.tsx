@@ -11,7 +11,7 @@ import { detalhamentoOf } from '../record/derived';
 import type { Detalhamento, Json } from '../record/shape';
 import { propertyView, propertyViewStore } from '../store/propertyViewStore';
 import { followPageTheme, mapStyle } from '../../common/mapStyle';
-import { webglAvailable } from '../mapData';
+import { webglAvailable } from '../../common/mapStyle';
 import { AddressSearch } from './AddressSearch';
 import { drawnPolygons, drawnState, drawRadius, editableFeatures, firstDrawnPoint, newAreaName, saveLabel, saveTargets, type DrawnState } from './drawing';
 import { setBuiltAreaGeometry, setBuiltAreaPoint, setPropertyGeometry, setPropertyPoint } from './geometryFlows';
