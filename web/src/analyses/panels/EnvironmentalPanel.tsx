@@ -5,7 +5,7 @@ import { asFeatureCollection } from '../geo';
 import { AnalysisMap } from './AnalysisMap';
 import { environmentalLayers } from './mapLayers';
 import { allSourcesIn, envPick, type Focus } from './mapPicks';
-import { ENV_QUERY_FAILED, ENV_SOURCES, envDistanceText, type EnvItem, type EnvResult } from '../environmental';
+import { ENV_QUERY_FAILED, ENV_SOURCES, envCompletionError, envDistanceText, type EnvItem, type EnvResult } from '../environmental';
 import { analyses } from '../runAnalyses';
 import { analysisStatusStore } from '../statusStore';
 import { Frame, SideHead } from './common';
@@ -38,6 +38,9 @@ export function EnvironmentalPanel({ record, write }: { record: Record<string, u
   const [open, setOpen] = useState<string | null>(null);
   const [retrying, setRetrying] = useState<string | null>(null);
   const readOnly = useContext(AnalysesReadOnly);
+  // The run's own message, else what the stored result says: after a reload the run's status
+  // is gone but its failed sources are not.
+  const failedText = error ?? (cached ? envCompletionError(cached) : null);
   const results: EnvResult = useMemo(() => cached ?? (running ? (partial ?? {}) : {}), [cached, running, partial]);
   const terrain = asFeatureCollection(detalhamento(record).geojson);
   const [selected, setSelected] = useState<string | null>(null);
@@ -69,7 +72,7 @@ export function EnvironmentalPanel({ record, write }: { record: Record<string, u
   return (
     <Frame busy={running ? message : null} testId="analysis-ambiental" map={map}>
       <SideHead title="Ambiental" subtitle="Restrições oficiais no entorno" />
-      {error && !running && <p className="an-warning">{error}</p>}
+      {failedText && !running && <p className="an-warning">{failedText}</p>}
       <ul className="an-list">
         {ENV_SOURCES.map((s) => {
           const r = results[s.key];

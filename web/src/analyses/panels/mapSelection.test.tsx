@@ -2,7 +2,7 @@
 // click would, and the list must open, extend and mark that row.
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { summariseEnvSource, ENV_SOURCES, type EnvResult } from '../environmental';
+import { summariseEnvSource, unavailable, ENV_SOURCES, type EnvResult } from '../environmental';
 import type { HydrographyResult, WaterwayItem } from '../hydrography';
 import type { Focus } from './mapPicks';
 
@@ -54,6 +54,14 @@ describe('a pick on a panel map', () => {
     fireEvent.click(screen.getByText('UC 2'));
     expect(document.querySelector('[aria-current="true"]')?.textContent).toContain('UC 2');
     expect(map.focus?.lon).toBeCloseTo(LON + 0.03);
+  });
+
+  it('says how many sources failed from the stored result alone, as after a reload', () => {
+    const record = envRecord();
+    const data = ((record.detalhamento as { cache: { ambiental: { data: EnvResult } } }).cache.ambiental.data);
+    data.tis = unavailable(new Error('HTTP 503'));
+    render(<EnvironmentalPanel record={record} write={() => undefined} />);
+    expect(screen.getByText('1 de 7 fontes falharam.')).toBeTruthy();
   });
 
   it('marks a named group whatever segment was clicked, and opens a closed unnamed group', () => {
