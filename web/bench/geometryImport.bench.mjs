@@ -6,6 +6,8 @@
 // event to two seconds after the panel shows it, so the tab's persistence is in it) and prints
 // its heaviest functions.
 import { randomBytes } from 'node:crypto';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchBrowser } from '../e2e/support/browser.mjs';
 import { bigKmz, circleRing, kml, shapefileZip, UTM23S_PRJ, zip } from '../e2e/support/geoFixtures.mjs';
@@ -34,6 +36,7 @@ const FILES = [
   { label: 'shapefile 20.000 vértices (UTM 23S, reprojetado)', name: 'lote20k.zip', bytes: shp },
 ];
 
+const pickDir = mkdtempSync(join(tmpdir(), 'orv-geo-bench-'));
 const server = await startServer({ extraArgs: ['--bootstrap-admin', EMAIL] });
 const browser = await launchBrowser();
 try {
@@ -53,6 +56,7 @@ try {
       const name = `${run}-${file.name}`;
       // What the previous import started (document copy, analyses, the tab's persistence) ends
       // first: each run measures one import, as a user makes them.
+      await page.waitForFunction(() => ![...document.querySelectorAll('button')].some((b) => b.textContent === 'Lendo…'), null, { timeout: 120_000 });
       await page.waitForTimeout(SETTLE_MS);
       await page.evaluate((expected) => {
         window.__geoDone = new Promise((done) => {
@@ -69,7 +73,11 @@ try {
         });
       }, name);
       const profiler = PROFILE_DIR && run === RUNS ? await startCpuProfile(page) : null;
-      await input.setInputFiles({ name, mimeType: 'application/octet-stream', buffer: Buffer.from(file.bytes) });
+      // Picked from disk, as a user does: a file given as bytes would pass through the page
+      // as a base64 string, whose garbage the import would then collect.
+      const path = join(pickDir, name);
+      writeFileSync(path, file.bytes);
+      await input.setInputFiles(path);
       const ms = await page.evaluate(() => window.__geoDone);
       if (profiler) {
         await page.waitForTimeout(2000);
@@ -86,4 +94,5 @@ try {
 } finally {
   await browser.close();
   await server.stop();
+  rmSync(pickDir, { recursive: true, force: true });
 }

@@ -43,16 +43,19 @@ function collect(d: Pick<Detalhamento, 'geojson' | 'built_areas' | 'centroid_lat
 
 function boundsOf(fc: FeatureCollection): Box | null {
   const box: Box = [Infinity, Infinity, -Infinity, -Infinity];
+  // Plain loops: a terrain may hold hundreds of thousands of positions.
   const visit = (v: unknown): void => {
     if (!Array.isArray(v)) return;
-    if (typeof v[0] === 'number' && typeof v[1] === 'number') {
-      box[0] = Math.min(box[0], v[0]);
-      box[1] = Math.min(box[1], v[1]);
-      box[2] = Math.max(box[2], v[0]);
-      box[3] = Math.max(box[3], v[1]);
+    const x = v[0] as unknown;
+    const y = v[1] as unknown;
+    if (typeof x === 'number' && typeof y === 'number') {
+      if (x < box[0]) box[0] = x;
+      if (y < box[1]) box[1] = y;
+      if (x > box[2]) box[2] = x;
+      if (y > box[3]) box[3] = y;
       return;
     }
-    v.forEach(visit);
+    for (let i = 0; i < v.length; i += 1) visit(v[i]);
   };
   for (const f of fc.features) visit(f.geometry?.coordinates);
   return Number.isFinite(box[0]) ? box : null;
@@ -188,14 +191,19 @@ export default function PropertyMap({ record }: { record: Json }) {
   useEffect(() => {
     const map = mapRef.current;
     if (!map || !ready) return;
-    (map.getSource('terreno') as GeoJSONSource | undefined)?.setData(data.terrain as never);
-    (map.getSource('galpoes') as GeoJSONSource | undefined)?.setData(data.built as never);
-    (map.getSource('pontos') as GeoJSONSource | undefined)?.setData(data.points as never);
-    if (lastTerrain.current !== terrain) {
-      const box = boundsOf(data.terrain) ?? boundsOf(data.built) ?? boundsOf(data.points);
-      if (box) map.fitBounds(box, { padding: 70, maxZoom: 17, duration: lastTerrain.current === undefined ? 0 : 700 });
-      lastTerrain.current = terrain;
-    }
+    // In a task of its own: handing a large terrain to the map's worker takes a while, and the
+    // figures beside the map need not wait for it.
+    const handle = setTimeout(() => {
+      (map.getSource('terreno') as GeoJSONSource | undefined)?.setData(data.terrain as never);
+      (map.getSource('galpoes') as GeoJSONSource | undefined)?.setData(data.built as never);
+      (map.getSource('pontos') as GeoJSONSource | undefined)?.setData(data.points as never);
+      if (lastTerrain.current !== terrain) {
+        const box = boundsOf(data.terrain) ?? boundsOf(data.built) ?? boundsOf(data.points);
+        if (box) map.fitBounds(box, { padding: 70, maxZoom: 17, duration: lastTerrain.current === undefined ? 0 : 700 });
+        lastTerrain.current = terrain;
+      }
+    }, 0);
+    return () => clearTimeout(handle);
   }, [data, terrain, ready]);
 
   // An edit request loads the target's geometry into the tools, once the map is ready.

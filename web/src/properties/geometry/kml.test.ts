@@ -21,6 +21,10 @@ describe('KML conversion', () => {
     ['hole and odd spacing', doc(placemark(polygon('\n\t 0,0  1,0\n1,1\u00a00,1 0,0 ', '0.2,0.2 0.4,0.2 0.4,0.4 0.2,0.2')))],
     ['junk values and positions', doc(placemark(polygon('0,0,,x 1,0,2,9 abc 1,1 ,, 0,1 5 0,0')))],
     ['number forms', doc(placemark('<LineString><coordinates>-.5,+2.25,1e-3 1.2.3,-0 00012.50,7,8,9 1234567890123456789,-46.123456789012345 1+2,.,- 3,4</coordinates></LineString>'))],
+    // Shortest round-trip output has 16 or 17 digits; a lone value's position is dropped.
+    ['long decimals', doc(placemark(polygon('-48.99836671984936,-22.07923541006077,0 -48.998367444581035 -48.998367444581035,-22.079284988572923 9007199254740993,0.00000000000000000000000123 -0,-00.5000000000000000001 1.7976931348623157e308,-9.999999999999999999e2 -48.99836671984936,-22.07923541006077,0')))],
+    ['uniform list read natively', doc(placemark(polygon('\n\t-48.998367444581035,-22.079284988572923,0\n-48.9983668823655,-22.07926024366661,-0\r\n-0,0.5,12 -48.998367444581035,-22.079284988572923,0 ')))],
+    ['lists that look uniform but are not', doc(placemark(`<MultiGeometry>${polygon('0,0 1,0 01,1 0,1 0,0')}${polygon('0,0 1,0 1,1,1 0,1 0,0')}${polygon('0,0,0,0 1,0,0,0 1,1,0,0 0,0,0,0')}${polygon('0,0 1,0 1,1 0,1 0,0,')}${polygon('0,0\f1,0 1,1 0,1 0,0')}</MultiGeometry>`))],
     ['short ring left to the library', doc(placemark(polygon('0,0 1,0 0,0')))],
     ['line, standalone ring, point and multigeometry', doc(
       placemark('<LineString><coordinates>0,0 1,1 2,2 3,3 4,4</coordinates></LineString>'),

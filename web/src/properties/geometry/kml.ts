@@ -35,14 +35,64 @@ const STAND_IN_SIZE = 4;
 const isSpace = (c: number) => c === 32 || c === 10 || c === 13 || c === 9 || c === 12 || c === 11 || c === 160 || c > 0x1000;
 
 const POWERS_OF_TEN = Array.from({ length: 23 }, (_, i) => 10 ** i);
+const TWO_TO_53 = 2 ** 53;
+
+/** Whether a plain decimal token (`[+-]digits[.digits]`) is also a JSON number. */
+function isJsonNumber(text: string, start: number, end: number): boolean {
+  let i = start;
+  if (text.charCodeAt(i) === 45) i += 1;
+  const first = text.charCodeAt(i);
+  if (first < 48 || first > 57) return false;
+  if (first === 48 && i + 1 < end && text.charCodeAt(i + 1) !== 46) return false;
+  return text.charCodeAt(end - 1) !== 46;
+}
+
+// Most lists are written by a program: every position "lon,lat" or "lon,lat,alt" in plain
+// decimals, apart by spaces or line breaks. Such a list is recognised by one regular expression
+// and read by JSON.parse, both native and several times faster than the scanner, which reads
+// every other list. JSON numbers read as parseFloat reads them.
+const JSON_DECIMAL = '-?(?:0|[1-9]\\d*)(?:\\.\\d+)?';
+const UNIFORM_LIST = [2, 3].map(
+  (arity) => new RegExp(`^[ \\t\\n\\r]*(?:${Array(arity).fill(JSON_DECIMAL).join(',')}(?:[ \\t\\n\\r]+|$))+$`),
+);
+
+/** The values of a uniform list and its number of values per position, or null. */
+function uniformList(text: string): { values: number[]; arity: number } | null {
+  let arity = 1;
+  let i = 0;
+  while (i < text.length && /[ \t\n\r]/.test(text[i] as string)) i += 1;
+  for (; i < text.length; i += 1) {
+    const c = text.charCodeAt(i);
+    if (c === 44) arity += 1;
+    else if (c === 32 || c === 9 || c === 10 || c === 13) break;
+  }
+  const pattern = UNIFORM_LIST[arity - 2];
+  if (!pattern) return null;
+  try {
+    if (!pattern.test(text)) return null;
+    return { values: JSON.parse(`[${text.trim().replace(/[ \t\n\r]+/g, ',')}]`) as number[], arity };
+  } catch {
+    return null; // a list too long for the expression's stack: the scanner reads it
+  }
+}
+
+function grown<T extends Float64Array | Int32Array>(array: T, needed: number): T {
+  if (needed <= array.length) return array;
+  const bigger = new (array.constructor as new (n: number) => T)(Math.max(needed, array.length * 2));
+  bigger.set(array);
+  return bigger;
+}
 
 /**
  * The coordinate lists read apart, laid flat: every value in order, the number of values of
  * each position, and where each list starts. Nothing is built per position until asked for.
  */
 export class CoordinateLists {
-  readonly values: number[] = [];
-  readonly sizes: number[] = [];
+  /** Values in use: the first `valueCount`; positions' sizes: the first `sizeCount`. */
+  values = new Float64Array(1024);
+  sizes = new Int32Array(512);
+  private valueCount = 0;
+  private sizeCount = 0;
   private readonly starts: { position: number; value: number; count: number }[] = [];
 
   /**
@@ -51,92 +101,118 @@ export class CoordinateLists {
    * it and returns its index when it has at least `min` positions, else null.
    */
   read(text: string, min: number): number | null {
-    const { values, sizes } = this;
-    const from = { position: sizes.length, value: values.length, count: 0 };
-    let size = 0;
-    let inToken = false;
-    // The value being read: where it starts (−1: none), and while it is a plain decimal
-    // ([+-]digits[.digits]) its digits, so that most values need no second look.
-    let start = -1;
-    let plain = true;
-    let negative = false;
-    let point = false;
-    let mantissa = 0;
-    let digits = 0;
-    let decimals = 0;
+    const uniform = uniformList(text);
+    if (uniform) return this.keepUniform(uniform.values, uniform.arity, min);
     const length = text.length;
-    for (let i = 0; i <= length; i += 1) {
-      const c = i < length ? text.charCodeAt(i) : 32;
-      if (c >= 48 && c <= 57) {
-        if (start < 0) {
-          start = i;
-          plain = true;
-          negative = false;
-          point = false;
-          mantissa = 0;
-          digits = 0;
-          decimals = 0;
+    // A list has at most one value per two characters: room for all of them up front.
+    this.values = grown(this.values, this.valueCount + (length >> 1) + 1);
+    this.sizes = grown(this.sizes, this.sizeCount + (length >> 1) + 1);
+    const { values, sizes } = this;
+    const from = { position: this.sizeCount, value: this.valueCount, count: 0 };
+    let valueCount = this.valueCount;
+    let sizeCount = this.sizeCount;
+    let size = 0;
+    let inPosition = false;
+    // Values with more digits than a double holds exactly (shortest round-trip output has up
+    // to 17) are read together by one JSON.parse per list: as exact as parseFloat, without a
+    // call and a slice per value. Their places in `values` hold 0 until then.
+    const pendingAt: number[] = [];
+    const pendingText: string[] = [];
+    const separator = (c: number, at: number) => c === 44 || (isSpace(c) && (c <= 0x1000 || /\s/.test(text[at] as string)));
+    let i = 0;
+    while (i <= length) {
+      let c = i < length ? text.charCodeAt(i) : 32;
+      if (c === 44) {
+        inPosition = true;
+        i += 1;
+        continue;
+      }
+      if (i === length || separator(c, i)) {
+        if (inPosition) {
+          if (size >= 2) {
+            sizes[sizeCount++] = size;
+            from.count += 1;
+          } else {
+            valueCount -= size;
+            while (pendingAt.length > 0 && (pendingAt[pendingAt.length - 1] as number) >= valueCount) {
+              pendingAt.pop();
+              pendingText.pop();
+            }
+          }
+          size = 0;
+          inPosition = false;
         }
-        if (plain) {
+        i += 1;
+        continue;
+      }
+      // A value runs to the next comma, space or the end. Most are plain decimals
+      // ([+-]digits[.digits]), read here digit by digit; anything else goes to parseFloat.
+      inPosition = true;
+      const start = i;
+      const negative = c === 45;
+      if (c === 45 || c === 43) c = ++i < length ? text.charCodeAt(i) : -1;
+      let mantissa = 0;
+      let digits = 0;
+      while (c >= 48 && c <= 57) {
+        mantissa = mantissa * 10 + (c - 48);
+        digits += 1;
+        c = ++i < length ? text.charCodeAt(i) : -1;
+      }
+      let decimals = 0;
+      if (c === 46) {
+        c = ++i < length ? text.charCodeAt(i) : -1;
+        while (c >= 48 && c <= 57) {
           mantissa = mantissa * 10 + (c - 48);
-          digits += 1;
-          if (point) decimals += 1;
+          decimals += 1;
+          c = ++i < length ? text.charCodeAt(i) : -1;
         }
-        inToken = true;
-        continue;
+        digits += decimals;
       }
-      const comma = c === 44;
-      if (!comma && !(isSpace(c) && (c <= 0x1000 || /\s/.test(text[i] as string)))) {
-        if (start < 0) {
-          start = i;
-          plain = c === 45 || c === 43 || c === 46;
-          negative = c === 45;
-          point = c === 46;
-          mantissa = 0;
-          digits = 0;
-          decimals = 0;
-        } else if (c === 46 && !point) {
-          point = true;
-        } else {
-          plain = false;
-        }
-        inToken = true;
-        continue;
+      let plain = true;
+      while (i < length && !separator(c, i)) {
+        plain = false;
+        c = ++i < length ? text.charCodeAt(i) : -1;
       }
-      if (start >= 0) {
-        let value: number;
-        if (plain && digits > 0 && digits <= 15) {
-          // The digits and the power of ten are exact doubles: one division rounds as the
-          // parser does.
-          value = mantissa / (POWERS_OF_TEN[decimals] as number);
-          if (negative) value = -value;
-        } else {
-          value = Number.parseFloat(text.slice(start, i));
-        }
-        if (!Number.isNaN(value) && size < 3) {
-          values.push(value);
+      if (size >= 3) continue;
+      if (plain && digits > 0 && mantissa < TWO_TO_53 && decimals < POWERS_OF_TEN.length) {
+        // The digits and the power of ten are exact doubles: one division rounds as the
+        // parser does.
+        const value = mantissa / (POWERS_OF_TEN[decimals] as number);
+        values[valueCount++] = negative ? -value : value;
+        size += 1;
+      } else if (plain && digits > 0 && isJsonNumber(text, start, i)) {
+        pendingAt.push(valueCount);
+        pendingText.push(text.slice(start, i));
+        values[valueCount++] = 0;
+        size += 1;
+      } else {
+        const value = Number.parseFloat(text.slice(start, i));
+        if (!Number.isNaN(value)) {
+          values[valueCount++] = value;
           size += 1;
         }
-        start = -1;
-      }
-      if (comma) {
-        inToken = true;
-      } else if (inToken) {
-        if (size >= 2) {
-          sizes.push(size);
-          from.count += 1;
-        } else {
-          values.length -= size;
-        }
-        size = 0;
-        inToken = false;
       }
     }
-    if (from.count < min) {
-      values.length = from.value;
-      sizes.length = from.position;
-      return null;
+    if (from.count < min) return null;
+    if (pendingAt.length > 0) {
+      const parsed = JSON.parse(`[${pendingText.join(',')}]`) as number[];
+      pendingAt.forEach((at, k) => (values[at] = parsed[k] as number));
     }
+    this.valueCount = valueCount;
+    this.sizeCount = sizeCount;
+    return this.starts.push(from) - 1;
+  }
+
+  private keepUniform(list: number[], arity: number, min: number): number | null {
+    const count = list.length / arity;
+    if (count < min) return null;
+    this.values = grown(this.values, this.valueCount + list.length);
+    this.sizes = grown(this.sizes, this.sizeCount + count);
+    const from = { position: this.sizeCount, value: this.valueCount, count };
+    this.values.set(list, this.valueCount);
+    this.sizes.fill(arity, this.sizeCount, this.sizeCount + count);
+    this.valueCount += list.length;
+    this.sizeCount += count;
     return this.starts.push(from) - 1;
   }
 
@@ -163,7 +239,7 @@ export class CoordinateLists {
     let v = value;
     for (let p = position; p < position + count; p += 1) {
       const size = this.sizes[p] as number;
-      out.push(this.values.slice(v, v + size) as Position);
+      out.push(Array.from(this.values.subarray(v, v + size)) as Position);
       v += size;
     }
     if (close) out.push([...(out[0] as Position)] as Position);

@@ -7,9 +7,10 @@ import { readKmlPacked } from './kml';
 const scope = self as unknown as DedicatedWorkerGlobalScope;
 
 scope.onmessage = async (event: MessageEvent<KmlRequest>) => {
-  const { id, bytes, kind } = event.data;
+  const { id, source, kind } = event.data;
   let reply: KmlReply;
   try {
+    const bytes = source instanceof Uint8Array ? source : new Uint8Array(await source.arrayBuffer());
     const packed = await readKmlPacked(bytes, kind);
     scope.postMessage({ id, packed } satisfies KmlReply, [packed.shape.buffer, packed.values.buffer]);
     return;

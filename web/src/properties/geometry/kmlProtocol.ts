@@ -6,7 +6,8 @@ import { ZipRefused } from './safeUnzip';
 
 export interface KmlRequest {
   id: number;
-  bytes: Uint8Array;
+  /** The picked file itself, or its bytes. */
+  source: Blob | Uint8Array;
   kind: KmlKind;
 }
 

@@ -18,8 +18,8 @@ export interface PackedCollection {
  */
 export interface FlatRun {
   flatRun: true;
-  sizes: readonly number[];
-  values: readonly number[];
+  sizes: ArrayLike<number>;
+  values: ArrayLike<number>;
   position: number;
   value: number;
   count: number;
@@ -82,9 +82,12 @@ export function packCollection(fc: FeatureCollection): PackedCollection {
     for (let p = run.position; p < run.position + run.count; p += 1) {
       const size = run.sizes[p] as number;
       shape[s++] = -size;
-      for (let k = 0; k < size; k += 1) values[v++] = run.values[at + k] as number;
       at += size;
     }
+    // The run's values lie together: one copy.
+    if (run.values instanceof Float64Array) values.set(run.values.subarray(run.value, at), v);
+    else for (let k = run.value; k < at; k += 1) values[v + k - run.value] = run.values[k] as number;
+    v += at - run.value;
     if (run.close) {
       const size = run.sizes[run.position] as number;
       shape[s++] = -size;

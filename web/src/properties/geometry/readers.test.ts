@@ -1,10 +1,11 @@
 import { deflateRawSync } from 'node:zlib';
+import { Zip, ZipDeflate, strToU8 } from 'fflate';
 import { describe, expect, it } from 'vitest';
 import { dxf, kml, shapefileZip, square, UTM23S_PRJ, zip } from '../../../e2e/support/geoFixtures.mjs';
 import { features } from './features';
 import { geometryMetrics, type FeatureCollection, type Position } from './metrics';
 import { readGeometryFile, readKmzLayer, TEXTS } from './readers';
-import { unzipEntries, ZIP_TOO_BIG, ZIP_TOO_MANY } from './safeUnzip';
+import { unzipEntries, ZIP_INVALID, ZIP_TOO_BIG, ZIP_TOO_MANY } from './safeUnzip';
 
 const file = (name: string, content: string | Uint8Array) => new File([content as BlobPart], name);
 const lote = square(-46.64, -23.55, 0.001);
@@ -35,6 +36,29 @@ function zipBomb(name: string, inflated: number): Uint8Array {
   return out;
 }
 
+// A ZIP written as a stream: each entry's sizes come after its data (a data descriptor).
+function streamedZip(entries: [string, string][]): Uint8Array {
+  const chunks: Uint8Array[] = [];
+  const archive = new Zip((err, chunk) => {
+    if (err) throw err;
+    chunks.push(chunk);
+  });
+  for (const [name, text] of entries) {
+    const entry = new ZipDeflate(name, { level: 6 });
+    archive.add(entry);
+    entry.push(strToU8(text), true);
+  }
+  archive.end();
+  return new Uint8Array(chunks.flatMap((c) => [...c]));
+}
+
+// A KMZ whose first deflate block has the reserved block type: no decoder can read it.
+function damagedKmz(): Uint8Array {
+  const bytes = zip([['doc.kml', kml({ polygons: [lote] })]]);
+  bytes[30 + 'doc.kml'.length] = 0b111;
+  return bytes;
+}
+
 const manyEntries = () => zip(Array.from({ length: 5_001 }, (_, i): [string, string] => [`f${i}.txt`, '']), 0);
 
 type Expect = { error: string } | { polygons: number; points?: number; check?: (fc: FeatureCollection) => void };
@@ -47,6 +71,8 @@ const CASES: [string, () => File, Expect][] = [
   ],
   ['KMZ without KML', () => file('vazio.KMZ', zip([['doc.txt', 'nada']])), { error: TEXTS.kmzWithoutKml }],
   ['KMZ that is not a ZIP', () => file('x.kmz', 'not a zip'), { error: TEXTS.kmzWithoutKml }],
+  ['KMZ written as a stream', () => file('lote.kmz', streamedZip([['doc.kml', kml({ polygons: [lote] })]])), { polygons: 1 }],
+  ['KMZ with damaged compressed data', () => file('lote.kmz', damagedKmz()), { error: ZIP_INVALID }],
   ['zip bomb (KMZ)', () => file('bomba.kmz', zipBomb('doc.kml', 20 * 1024 * 1024)), { error: ZIP_TOO_BIG }],
   ['archive with too many entries', () => file('muitos.zip', manyEntries()), { error: ZIP_TOO_MANY }],
   ['KML that is not XML', () => file('a.kml', '<kml><Document>'), { error: TEXTS.kmlInvalid }],

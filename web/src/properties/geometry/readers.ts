@@ -19,10 +19,9 @@ export async function readGeometryFile(file: GeometryFile): Promise<FeatureColle
   const ext = fileExtension(file.name);
   const reader = READERS[ext];
   if (!reader) throw new GeometryFileError(TEXTS.unsupported(ext));
-  const bytes = new Uint8Array(await file.arrayBuffer());
   let fc: FeatureCollection;
   try {
-    fc = await reader(bytes);
+    fc = await reader(file);
   } catch (error) {
     if (error instanceof GeometryFileError) throw error;
     if (error instanceof ZipRefused) throw new GeometryFileError(error.message);
@@ -33,17 +32,20 @@ export async function readGeometryFile(file: GeometryFile): Promise<FeatureColle
   return fc;
 }
 
-const READERS: Record<string, (bytes: Uint8Array) => Promise<FeatureCollection>> = {
-  kmz: (bytes) => readKmlOffPage(bytes, 'kmz'),
-  kml: (bytes) => readKmlOffPage(bytes, 'kml'),
-  zip: readShapefileZip,
-  dxf: async (bytes) => readDxf(decodeText(bytes)),
-  geojson: async (bytes) => readGeoJson(decodeText(bytes)),
-  json: async (bytes) => readGeoJson(decodeText(bytes)),
+const bytesOf = async (file: GeometryFile | Blob) => new Uint8Array(await file.arrayBuffer());
+
+const READERS: Record<string, (file: GeometryFile) => Promise<FeatureCollection>> = {
+  kmz: (file) => readKmlOffPage(file, 'kmz'),
+  kml: (file) => readKmlOffPage(file, 'kml'),
+  zip: async (file) => readShapefileZip(await bytesOf(file)),
+  dxf: async (file) => readDxf(decodeText(await bytesOf(file))),
+  geojson: async (file) => readGeoJson(decodeText(await bytesOf(file))),
+  json: async (file) => readGeoJson(decodeText(await bytesOf(file))),
 };
 
-// KML is read in a worker: parsing and converting a large one holds the page for seconds. The
-// bytes are copied, not moved, so that a worker that cannot start leaves the page to read them.
+// KML is read in a worker: parsing and converting a large one holds the page for seconds. A
+// picked file goes to the worker as it is (the worker reads it), so that a worker that cannot
+// start leaves the page to read it.
 let kmlWorker: Worker | null | undefined;
 let nextRequest = 1;
 const waiting = new Map<number, { resolve: (fc: FeatureCollection) => void; reject: (error: Error) => void; request: KmlRequest }>();
@@ -66,7 +68,10 @@ function startKmlWorker(): Worker | null {
       kmlWorker = null;
       const left = [...waiting.values()];
       waiting.clear();
-      for (const { resolve, reject, request } of left) readKmlOnPage(request.bytes, request.kind).then(resolve, reject);
+      for (const { resolve, reject, request } of left) {
+        const { source, kind } = request;
+        (source instanceof Blob ? bytesOf(source) : Promise.resolve(source)).then((bytes) => readKmlOnPage(bytes, kind)).then(resolve, reject);
+      }
     };
     return worker;
   } catch {
@@ -74,11 +79,12 @@ function startKmlWorker(): Worker | null {
   }
 }
 
-function readKmlOffPage(bytes: Uint8Array, kind: KmlKind): Promise<FeatureCollection> {
+async function readKmlOffPage(file: GeometryFile, kind: KmlKind): Promise<FeatureCollection> {
   if (kmlWorker === undefined) kmlWorker = startKmlWorker();
   const worker = kmlWorker;
-  if (!worker) return readKmlOnPage(bytes, kind);
-  const request: KmlRequest = { id: nextRequest++, bytes, kind };
+  if (!worker) return readKmlOnPage(await bytesOf(file), kind);
+  const source = file instanceof Blob ? file : await bytesOf(file);
+  const request: KmlRequest = { id: nextRequest++, source, kind };
   return new Promise((resolve, reject) => {
     waiting.set(request.id, { resolve, reject, request });
     worker.postMessage(request);
@@ -280,13 +286,16 @@ function readGeoJson(text: string): FeatureCollection {
 
 // Every position of every geometry: finite, longitude within ±180, latitude within ±90.
 function inWgs84(fc: FeatureCollection): boolean {
+  // Plain loops: a file holds hundreds of thousands of positions.
   const walk = (value: unknown): boolean => {
     if (!Array.isArray(value)) return true;
-    if (value.length >= 2 && typeof value[0] === 'number') {
-      const [lon, lat] = value as number[];
-      return Number.isFinite(lon) && Number.isFinite(lat) && Math.abs(lon as number) <= 180 && Math.abs(lat as number) <= 90;
+    const first = value[0] as unknown;
+    if (value.length >= 2 && typeof first === 'number') {
+      const lat = value[1] as number;
+      return Number.isFinite(first) && Number.isFinite(lat) && Math.abs(first) <= 180 && Math.abs(lat) <= 90;
     }
-    return value.every(walk);
+    for (let i = 0; i < value.length; i += 1) if (!walk(value[i])) return false;
+    return true;
   };
   const geometryOk = (g: unknown): boolean => {
     if (!isRecord(g)) return true;

@@ -2,7 +2,7 @@
 // archive can expand to gigabytes, so entries are counted and every inflated byte is summed
 // while it is produced, whatever sizes the headers claim.
 
-import type { Unzip as UnzipClass, UnzipInflate as UnzipInflateClass } from 'fflate';
+import type { AsyncFlateStreamHandler, Unzip as UnzipClass, UnzipDecoder, UnzipInflate as UnzipInflateClass } from 'fflate';
 
 export interface ZipLimits {
   /** Entries in the archive, listed or not. */
@@ -31,6 +31,81 @@ const SLICE = 16 * 1024;
 let fflateModule: Promise<{ Unzip: typeof UnzipClass; UnzipInflate: typeof UnzipInflateClass }> | null = null;
 const loadFflate = () => (fflateModule ??= import('fflate'));
 
+const nativeInflate = (() => {
+  try {
+    if (typeof DecompressionStream !== 'function') return false;
+    void new DecompressionStream('deflate-raw');
+    return true;
+  } catch {
+    return false;
+  }
+})();
+
+/**
+ * Inflates an entry with the browser's own decoder (several times faster than inflating in
+ * JavaScript: most of the time of reading a large KMZ) when its compressed size is known. An
+ * entry sized by a trailing data descriptor reaches its decoder with the bytes after its data,
+ * which the browser's decoder refuses, so fflate reads those.
+ */
+function inflateDecoder(fallback: typeof UnzipInflateClass) {
+  return class Inflate implements UnzipDecoder {
+    static readonly compression = 8;
+    ondata: AsyncFlateStreamHandler = () => {};
+    private readonly push_: (chunk: Uint8Array, final: boolean) => void;
+    private stop: () => void = () => {};
+
+    constructor(_name: string, size?: number) {
+      if (!nativeInflate || size === undefined) {
+        const inner = new fallback();
+        inner.ondata = (err, data, final) => this.ondata(err, data, final);
+        this.push_ = (chunk, final) => inner.push(chunk, final);
+        return;
+      }
+      const stream = new DecompressionStream('deflate-raw');
+      const writer = stream.writable.getWriter();
+      const reader = stream.readable.getReader();
+      let ended = false;
+      const fail = () => {
+        if (ended) return;
+        ended = true;
+        this.ondata(new Error(ZIP_INVALID) as Parameters<AsyncFlateStreamHandler>[0], new Uint8Array(0), true);
+      };
+      this.push_ = (chunk, final) => {
+        writer.write(chunk as Uint8Array<ArrayBuffer>).catch(fail);
+        if (final) writer.close().catch(fail);
+      };
+      this.stop = () => {
+        ended = true;
+        writer.abort().catch(() => {});
+      };
+      void (async () => {
+        try {
+          for (;;) {
+            const { done, value } = await reader.read();
+            if (ended) return;
+            if (done) {
+              ended = true;
+              this.ondata(null, new Uint8Array(0), true);
+              return;
+            }
+            this.ondata(null, value, false);
+          }
+        } catch {
+          fail();
+        }
+      })();
+    }
+
+    push(chunk: Uint8Array, final: boolean): void {
+      this.push_(chunk, final);
+    }
+
+    terminate(): void {
+      this.stop();
+    }
+  };
+}
+
 /**
  * The entries whose names `wanted` accepts, in archive order, with their bytes. Refuses with a
  * `ZipRefused` message when the archive is malformed or goes over `limits`.
@@ -42,6 +117,7 @@ export async function unzipEntries(
 ): Promise<{ name: string; bytes: Uint8Array }[]> {
   const { Unzip, UnzipInflate } = await loadFflate();
   const out: { name: string; bytes: Uint8Array; done: boolean }[] = [];
+  const settled: Promise<void>[] = [];
   let entries = 0;
   let total = 0;
   let failure: string | null = null;
@@ -56,31 +132,37 @@ export async function unzipEntries(
     const item: { name: string; bytes: Uint8Array; done: boolean } = { name: file.name, bytes: new Uint8Array(0), done: false };
     const chunks: Uint8Array[] = [];
     out.push(item);
+    // The browser's decoder answers after the archive has been pushed: each entry settles
+    // when its data ends, fails or is cut off.
+    let settle: () => void = () => {};
+    settled.push(new Promise<void>((resolve) => (settle = resolve)));
     file.ondata = (err, chunk, final) => {
-      if (failure) return;
+      if (failure) return settle();
       if (err) {
         failure = ZIP_INVALID;
-        return;
+        return settle();
       }
       total += chunk.length;
       if (total > limits.maxBytes || (total > limits.ratioFloor && total > bytes.length * limits.maxRatio)) {
         failure = ZIP_TOO_BIG;
         file.terminate();
-        return;
+        return settle();
       }
       chunks.push(chunk);
       if (final) {
         item.bytes = concat(chunks);
         item.done = true;
+        settle();
       }
     };
     try {
       file.start();
     } catch {
       failure = ZIP_INVALID; // a compression method without a decoder
+      settle();
     }
   });
-  unzip.register(UnzipInflate);
+  unzip.register(inflateDecoder(UnzipInflate));
   try {
     for (let at = 0; at < bytes.length && !failure; at += SLICE) {
       unzip.push(bytes.subarray(at, Math.min(bytes.length, at + SLICE)), at + SLICE >= bytes.length);
@@ -89,6 +171,7 @@ export async function unzipEntries(
   } catch {
     failure ??= ZIP_INVALID;
   }
+  if (!failure) await Promise.all(settled);
   if (failure) throw new ZipRefused(failure);
   if (out.some((item) => !item.done)) throw new ZipRefused(ZIP_INVALID);
   return out.map(({ name, bytes: b }) => ({ name, bytes: b }));
