@@ -137,7 +137,10 @@ export async function unzipEntries(
     let settle: () => void = () => {};
     settled.push(new Promise<void>((resolve) => (settle = resolve)));
     file.ondata = (err, chunk, final) => {
-      if (failure) return settle();
+      if (failure) {
+        file.terminate(); // another entry failed: this one need not go on inflating
+        return settle();
+      }
       if (err) {
         failure = ZIP_INVALID;
         return settle();
