@@ -2,6 +2,7 @@ import { lazy, Suspense, useState } from 'react';
 import { Dialog } from '../common/Dialog';
 import { round2 } from '../common/round';
 import type { SavedProperty } from '../platform/platformApi';
+import { Segmented } from '../theses/editors/kit';
 import type { MacroSnapshot, PortfolioResult } from '../theses/engine/types';
 import { DealAnalysis, DealChips } from './DealAnalysis';
 import { money, mult, papel, pct } from './model/format';
@@ -10,6 +11,15 @@ const JCurveChart = lazy(() => import('./JCurveChart'));
 const SeriesChart = lazy(() => import('./SeriesChart'));
 
 export type AnalysisMode = 'equity' | 'cri';
+
+export const ANALYSIS_MODES: readonly { value: AnalysisMode; label: string }[] = [
+  { value: 'equity', label: 'Equity' },
+  { value: 'cri', label: 'CRI' },
+];
+const VISOES = [
+  { value: 'deal', label: 'Por deal' },
+  { value: 'consolidado', label: 'Consolidado' },
+] as const;
 
 function Fig({ label, value }: { label: string; value: string }) {
   return (
@@ -40,26 +50,8 @@ export function AnalysisWindow(props: {
   return (
     <Dialog label={`Análise · ${nome}`} onCancel={onClose} className="pf-statement-window pf-analysis">
       <div className="pf-window-bar">
-        <div className="seg" role="group" aria-label="Análise">
-          {(
-            [
-              ['equity', 'Equity'],
-              ['cri', 'CRI'],
-            ] as const
-          ).map(([key, label]) => (
-            <button key={key} type="button" className={`seg-btn${mode === key ? ' is-on' : ''}`} aria-pressed={mode === key} onClick={() => setMode(key)}>
-              {label}
-            </button>
-          ))}
-        </div>
-        <div className="seg" role="group" aria-label="Visão">
-          <button type="button" className={`seg-btn${byDeal ? ' is-on' : ''}`} aria-pressed={byDeal} onClick={() => setByDeal(true)}>
-            Por deal
-          </button>
-          <button type="button" className={`seg-btn${byDeal ? '' : ' is-on'}`} aria-pressed={!byDeal} onClick={() => setByDeal(false)}>
-            Consolidado
-          </button>
-        </div>
+        <Segmented label="Análise" value={mode} options={ANALYSIS_MODES} onChange={setMode} />
+        <Segmented label="Visão" value={byDeal ? 'deal' : 'consolidado'} options={VISOES} onChange={(v) => setByDeal(v === 'deal')} />
         <button type="button" className="btn-ghost" onClick={onClose}>
           Fechar
         </button>

@@ -5,11 +5,12 @@ import { useStore } from '../common/store';
 import { ExportError, exportPortfolioJson, useExportAction } from '../exports';
 import type { SavedProperty } from '../platform/platformApi';
 import { workspaceTabs } from '../properties/store/workspaceTabsStore';
+import { Segmented } from '../theses/editors/kit';
 import type { MacroSnapshot, PortfolioResult } from '../theses/engine/types';
 import { candidateTheses, portfolioProperties, type CandidateThesis } from './model/candidates';
 import { money, mult, pct } from './model/format';
 import type { Portfolio, PortfolioItem } from './record/shape';
-import { AnalysisWindow, type AnalysisMode } from './AnalysisWindow';
+import { ANALYSIS_MODES, AnalysisWindow, type AnalysisMode } from './AnalysisWindow';
 import { DealAnalysis, type Deal } from './DealAnalysis';
 import { SingleCriPanel } from './SingleCriPanel';
 import { StatementWindow } from './StatementWindow';
@@ -278,7 +279,7 @@ function PortfolioView({
 /** One deal of the portfolio on its own, opened from a "Por tese" row. */
 function DealDetail(props: { deal: Deal; onBack: () => void; properties: readonly SavedProperty[]; macro: MacroSnapshot | null }) {
   const { deal, onBack } = props;
-  const [mode, setMode] = useState<'equity' | 'cri'>('equity');
+  const [mode, setMode] = useState<AnalysisMode>('equity');
   return (
     <section className="pf-deal-detail" aria-label={`Tese ${deal.nome}`}>
       <div className="pf-window-bar">
@@ -286,18 +287,7 @@ function DealDetail(props: { deal: Deal; onBack: () => void; properties: readonl
           ← Portfólio
         </button>
         <h3>{`${deal.nome} · início mês ${deal.offset}`}</h3>
-        <div className="seg" role="group" aria-label="Análise da tese">
-          {(
-            [
-              ['equity', 'Equity'],
-              ['cri', 'CRI'],
-            ] as const
-          ).map(([key, label]) => (
-            <button key={key} type="button" className={`seg-btn${mode === key ? ' is-on' : ''}`} aria-pressed={mode === key} onClick={() => setMode(key)}>
-              {label}
-            </button>
-          ))}
-        </div>
+        <Segmented label="Análise da tese" value={mode} options={ANALYSIS_MODES} onChange={setMode} />
       </div>
       <p className="pf-note">Números da tese individual (cenário escolhido), no offset do portfólio.</p>
       <DealAnalysis deal={deal} mode={mode} properties={props.properties} macro={props.macro} />

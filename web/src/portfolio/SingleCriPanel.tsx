@@ -2,7 +2,7 @@ import { lazy, Suspense } from 'react';
 import { MonthCountField, NumberField } from '../common/fields';
 import { NUMBER_LIMITS } from '../common/numericTyping';
 import { ReserveRows } from '../theses/editors/cri/ReserveRows';
-import { IndexEditor, NEW_INDEXACAO } from '../theses/editors/kit';
+import { IndexEditor, NEW_INDEXACAO, Segmented } from '../theses/editors/kit';
 import type { Indexacao, PortfolioResult, SingleCri } from '../theses/engine/types';
 import { money, mult, papel, pct } from './model/format';
 import type { Portfolio } from './record/shape';
@@ -24,6 +24,14 @@ const PERIODS = [
   { value: 'semestral', label: 'Semestral' },
   { value: 'anual', label: 'Anual' },
 ];
+const LIBERACOES = [
+  { value: 'conforme_custo', label: 'conforme custo' },
+  { value: 'total_inicio', label: 'total no início' },
+] as const;
+const SAIDAS = [
+  { value: 'alinhado', label: 'alinhada (1 take-out)' },
+  { value: 'guarda_chuva', label: 'por tese (guarda-chuva)' },
+] as const;
 
 function Fig({ label, value, figure }: { label: string; value: string; figure?: string }) {
   return (
@@ -90,18 +98,7 @@ export function SingleCriPanel(props: { portfolio: Portfolio; result: PortfolioR
         </div>
         <div className="pf-row">
           <span>Liberação:</span>
-          <div className="seg" role="group" aria-label="Liberação">
-            {(
-              [
-                ['conforme_custo', 'conforme custo'],
-                ['total_inicio', 'total no início'],
-              ] as const
-            ).map(([key, label]) => (
-              <button key={key} type="button" className={`seg-btn${liberacao === key ? ' is-on' : ''}`} aria-pressed={liberacao === key} onClick={() => setCri({ liberacao_modo: key })}>
-                {label}
-              </button>
-            ))}
-          </div>
+          <Segmented label="Liberação" value={liberacao} options={LIBERACOES} onChange={(v) => setCri({ liberacao_modo: v })} />
           {liberacao === 'conforme_custo' && (
             <select
               className="field-input"
@@ -125,21 +122,7 @@ export function SingleCriPanel(props: { portfolio: Portfolio; result: PortfolioR
         </div>
         <div className="pf-row">
           <span>Saída:</span>
-          <div className="seg" role="group" aria-label="Saída">
-            {(
-              [
-                ['alinhado', 'alinhada (1 take-out)'],
-                ['guarda_chuva', 'por tese (guarda-chuva)'],
-              ] as const
-            ).map(([key, label]) => {
-              const on = (p.exitModo ?? 'alinhado') === key;
-              return (
-                <button key={key} type="button" className={`seg-btn${on ? ' is-on' : ''}`} aria-pressed={on} onClick={() => onChange({ exitModo: key })}>
-                  {label}
-                </button>
-              );
-            })}
-          </div>
+          <Segmented label="Saída" value={p.exitModo ?? 'alinhado'} options={SAIDAS} onChange={(v) => onChange({ exitModo: v })} />
           {!umbrella && (
             <>
               <span>Take-out (mês):</span>

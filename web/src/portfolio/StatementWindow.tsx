@@ -1,6 +1,7 @@
 import { useState } from 'react';
 import { Dialog } from '../common/Dialog';
 import { ExportError, exportPortfolioStatement, useExportAction } from '../exports';
+import { Segmented } from '../theses/editors/kit';
 import type { PortfolioResult, Statement, StatementView } from '../theses/engine/types';
 import { cell, money } from './model/format';
 import { withReturnedReserves } from './model/statementLines';
@@ -11,9 +12,9 @@ const SINGLE_NOTE =
 const SUM_NOTE =
   'Soma o demonstrativo de cada tese, deslocado pelo início — todas as rubricas. Reflete os CRIs individuais (visão portfólio).';
 
-const VIEWS: { key: StatementView; label: string }[] = [
-  { key: 'cri', label: 'CRI (vida inteira)' },
-  { key: 'equity', label: 'Equity (até a saída)' },
+const VIEWS: readonly { value: StatementView; label: string }[] = [
+  { value: 'cri', label: 'CRI (vida inteira)' },
+  { value: 'equity', label: 'Equity (até a saída)' },
 ];
 
 /** The statement the window shows: the single CRI's when that structure is computed. */
@@ -34,13 +35,7 @@ export function StatementWindow({ portfolio, result, onClose }: { portfolio: Por
   return (
     <Dialog label="Fluxo de Caixa consolidado" onCancel={onClose} className="pf-statement-window">
       <div className="pf-window-bar">
-        <div className="seg" role="group" aria-label="Visão do fluxo">
-          {VIEWS.map((v) => (
-            <button key={v.key} type="button" className={`seg-btn${view === v.key ? ' is-on' : ''}`} aria-pressed={view === v.key} onClick={() => setView(v.key)}>
-              {v.label}
-            </button>
-          ))}
-        </div>
+        <Segmented label="Visão do fluxo" value={view} options={VIEWS} onChange={setView} />
         <button
           type="button"
           className="btn-ghost"
