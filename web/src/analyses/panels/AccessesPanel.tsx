@@ -6,29 +6,26 @@ import { AnalysisMap } from './AnalysisMap';
 import { accessLayers } from './mapLayers';
 import { ACCESS_LABEL_MIN_ZOOM, accessPick, type Focus } from './mapPicks';
 import { analyses } from '../runAnalyses';
-import { ErrorBox, Frame, SideHead } from './common';
+import { ErrorBox, Frame, PickRow, SideHead } from './common';
 import { accessDistance } from './format';
-import { useSelectedInView, useStatus, useTabRun } from './useTabRun';
+import { useStatus, useTabRun } from './useTabRun';
 
 const FIT = { padding: 40, maxZoom: 14, duration: 0 };
 const colorOf = (category: string) => ACCESS_CATEGORIES.find((c) => c.category === category)?.color;
 
 function AccessRow({ item, selected, onSelect }: { item: AccessItem; selected: boolean; onSelect: () => void }) {
-  const ref = useSelectedInView<HTMLButtonElement>(selected);
   return (
-    <li>
-      <button ref={ref} type="button" className={`an-row${selected ? ' is-selected' : ''}`} aria-current={selected || undefined} onClick={onSelect}>
-        <span className="an-row-name">
-          <i className="an-dot" style={{ background: colorOf(item.category) }} />
-          {item.name ?? item.label}
-        </span>
-        <span className="an-row-hint">
-          {item.label}
-          {item.ref ? ` · ${item.ref}` : ''}
-        </span>
-        <span className="an-row-value">{accessDistance(item.distance_m)}</span>
-      </button>
-    </li>
+    <PickRow selected={selected} onSelect={onSelect}>
+      <span className="an-row-name">
+        <i className="an-dot" style={{ background: colorOf(item.category) }} />
+        {item.name ?? item.label}
+      </span>
+      <span className="an-row-hint">
+        {item.label}
+        {item.ref ? ` · ${item.ref}` : ''}
+      </span>
+      <span className="an-row-value">{accessDistance(item.distance_m)}</span>
+    </PickRow>
   );
 }
 

@@ -8,9 +8,9 @@ import { allSourcesIn, envPick, type Focus } from './mapPicks';
 import { ENV_QUERY_FAILED, ENV_SOURCES, envCompletionError, envDistanceText, type EnvItem, type EnvResult } from '../environmental';
 import { analyses } from '../runAnalyses';
 import { analysisStatusStore } from '../statusStore';
-import { Frame, SideHead } from './common';
+import { Frame, PickRow, SideHead } from './common';
 import { visibleRows } from './format';
-import { useSelectedInView, useStatus, useTabRun } from './useTabRun';
+import { useStatus, useTabRun } from './useTabRun';
 import { AnalysesReadOnly } from './readOnly';
 
 const ITEM_LIMIT = 30;
@@ -18,15 +18,12 @@ const ITEM_LIMIT = 30;
 const FIT = { padding: 90, maxZoom: 13, duration: 800 };
 
 function ItemRow({ item, selected, onSelect }: { item: EnvItem; selected: boolean; onSelect: () => void }) {
-  const ref = useSelectedInView<HTMLButtonElement>(selected);
   return (
-    <li>
-      <button ref={ref} type="button" className={`an-row${selected ? ' is-selected' : ''}`} aria-current={selected || undefined} onClick={onSelect}>
-        <span className="an-row-name">{item.name}</span>
-        {item.hint && <span className="an-row-hint">{item.hint}</span>}
-        <span className="an-row-value">{envDistanceText(item.distanceKm)}</span>
-      </button>
-    </li>
+    <PickRow selected={selected} onSelect={onSelect}>
+      <span className="an-row-name">{item.name}</span>
+      {item.hint && <span className="an-row-hint">{item.hint}</span>}
+      <span className="an-row-value">{envDistanceText(item.distanceKm)}</span>
+    </PickRow>
   );
 }
 

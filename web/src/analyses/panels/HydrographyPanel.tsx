@@ -6,9 +6,9 @@ import { hydrographyLayers } from './mapLayers';
 import { hydroPick, type Focus } from './mapPicks';
 import { HYDRO_RADIUS_KM, HYDRO_TYPES, type HydrographyResult, type HydroType, type WaterwayItem } from '../hydrography';
 import { analyses } from '../runAnalyses';
-import { ErrorBox, Frame, SideHead, Tile } from './common';
+import { ErrorBox, Frame, PickRow, SideHead, Tile } from './common';
 import { appArea, hydroDistance, visibleRows } from './format';
-import { useSelectedInView, useStatus, useTabRun } from './useTabRun';
+import { useStatus, useTabRun } from './useTabRun';
 
 const UNNAMED_ORDER: HydroType[] = ['river', 'stream', 'canal', 'brook', 'spring', 'water', 'drain', 'ditch', 'unknown'];
 const UNNAMED_LIMIT = 40;
@@ -44,18 +44,15 @@ const lengthText = (km: number | undefined) => (km && km > 0 ? ` · ${km.toFixed
 const onSite = (n: number) => (n > 0 ? ` · ${n} no imóvel` : '');
 
 function Row({ title, item, lengthKm, selected, onSelect }: { title: string; item: WaterwayItem; lengthKm?: number; selected: boolean; onSelect: () => void }) {
-  const ref = useSelectedInView<HTMLButtonElement>(selected);
   return (
-    <li>
-      <button ref={ref} type="button" className={`an-row${selected ? ' is-selected' : ''}`} aria-current={selected || undefined} onClick={onSelect}>
-        <span className="an-row-name">{title}</span>
-        <span className="an-row-hint">
-          {label(item.type).singular}
-          {lengthText(lengthKm)} · {hydroDistance(item.distanceKm)}
-          {item.intersects && <em className="an-onsite"> no imóvel</em>}
-        </span>
-      </button>
-    </li>
+    <PickRow selected={selected} onSelect={onSelect}>
+      <span className="an-row-name">{title}</span>
+      <span className="an-row-hint">
+        {label(item.type).singular}
+        {lengthText(lengthKm)} · {hydroDistance(item.distanceKm)}
+        {item.intersects && <em className="an-onsite"> no imóvel</em>}
+      </span>
+    </PickRow>
   );
 }
 

@@ -6,22 +6,19 @@ import { landUseLayers } from './mapLayers';
 import { landUsePick, type Focus } from './mapPicks';
 import { LAND_USE_RADIUS_KM, type LandUseItem, type LandUseResult } from '../landUse';
 import { analyses } from '../runAnalyses';
-import { ErrorBox, Frame, SideHead, Tile } from './common';
+import { ErrorBox, Frame, PickRow, SideHead, Tile } from './common';
 import { km2, ptInt, visibleRows } from './format';
-import { useSelectedInView, useStatus, useTabRun } from './useTabRun';
+import { useStatus, useTabRun } from './useTabRun';
 
 const COVERAGE = { alta: 'Alta', media: 'Média', baixa: 'Baixa' } as const;
 const FIT = { padding: 40, maxZoom: 14, duration: 0 };
 
 function PolygonRow({ item, selected, onSelect }: { item: LandUseItem; selected: boolean; onSelect: () => void }) {
-  const ref = useSelectedInView<HTMLButtonElement>(selected);
   return (
-    <li>
-      <button ref={ref} type="button" className={`an-row${selected ? ' is-selected' : ''}`} aria-current={selected || undefined} onClick={onSelect}>
-        <span className="an-row-name">{item.name ?? item.subtypeLabel}</span>
-        <span className="an-row-hint">{item.subtypeLabel} · {ptInt(item.areaM2)} m²</span>
-      </button>
-    </li>
+    <PickRow selected={selected} onSelect={onSelect}>
+      <span className="an-row-name">{item.name ?? item.subtypeLabel}</span>
+      <span className="an-row-hint">{item.subtypeLabel} · {ptInt(item.areaM2)} m²</span>
+    </PickRow>
   );
 }
 

@@ -1,5 +1,6 @@
 import './analyses.css';
 import type { ReactNode } from 'react';
+import { useSelectedInView } from './useTabRun';
 
 export function SideHead({ title, subtitle }: { title: string; subtitle: string }) {
   return (
@@ -34,5 +35,17 @@ export function Frame({ busy, children, testId, map = null }: { busy: string | n
         {map}
       </div>
     </div>
+  );
+}
+
+/** A list row that picks its feature on the map; scrolled into view when the map picks it. */
+export function PickRow({ selected, onSelect, children }: { selected: boolean; onSelect: () => void; children: ReactNode }) {
+  const ref = useSelectedInView<HTMLButtonElement>(selected);
+  return (
+    <li>
+      <button ref={ref} type="button" className={`an-row${selected ? ' is-selected' : ''}`} aria-current={selected || undefined} onClick={onSelect}>
+        {children}
+      </button>
+    </li>
   );
 }
